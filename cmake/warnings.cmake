@@ -1,0 +1,18 @@
+# Compiler settings every target of ours takes, as INTERFACE targets rather
+# than flags scattered per target.
+add_library(qv_options INTERFACE)
+target_compile_options(qv_options INTERFACE
+  -Wall -Wextra -Werror -Wshadow -Wconversion -Wsign-conversion)
+
+if(QV_SANITIZE)
+  target_compile_options(qv_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(QV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QV_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(qv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

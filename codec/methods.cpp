@@ -1,0 +1,108 @@
+#include "methods.h"
+
+#include <utility>
+
+namespace codec {
+namespace {
+
+void keep_passnum(std::uint32_t passnum, method_key& key) {
+    key.passnum = passnum;
+}
+
+void prepare_cipher(std::uint32_t passnum, method_key& key) {
+    key.passnum = passnum;
+    key.codmethod = cipher_key_schedule(passnum);
+    key.cod = cipher_decoder_table(key.codmethod);
+}
+
+void prepare_code(std::uint32_t passnum, method_key& key) {
+    key.passnum = passnum;
+    make_code_amounts(passnum, key.amounts);
+}
+
+void crypt_coder(const method_key& key, std::span<const std::uint8_t> source,
+                 std::span<std::uint8_t> destination) {
+    encrypt(key.passnum, source, destination);
+}
+void crypt_decoder(const method_key& key, std::span<const std::uint8_t> source,
+                   std::span<std::uint8_t> destination) {
+    decrypt(key.passnum, source, destination);
+}
+void cipher_coder(const method_key& key, std::span<const std::uint8_t> source,
+                  std::span<std::uint8_t> destination) {
+    encipher(key.codmethod, source, destination);
+}
+void cipher_decoder(const method_key& key, std::span<const std::uint8_t> source,
+                    std::span<std::uint8_t> destination) {
+    decipher(key.cod, source, destination);
+}
+void code_coder(const method_key& key, std::span<const std::uint8_t> source,
+                std::span<std::uint8_t> destination) {
+    encode(key.amounts, source, destination);
+}
+void code_decoder(const method_key& key, std::span<const std::uint8_t> source,
+                  std::span<std::uint8_t> destination) {
+    decode(key.amounts, source, destination);
+}
+
+constexpr std::string_view k_reading_failed = "Error in reading source file";
+
+} // namespace
+
+constexpr method_record k_crypt{"Crypt",
+                                {'X', 'x'},
+                                'X',
+                                "Encrypted",
+                                "Decrypted",
+                                "File not coded with 'Crypt'",
+                                k_reading_failed,
+                                2,
+                                keep_passnum,
+                                crypt_coder,
+                                crypt_decoder};
+
+constexpr method_record k_cipher{"Cipher",
+                                 {'S', 's'},
+                                 'S',
+                                 "Enciphered",
+                                 "Deciphered",
+                                 "File not coded with 'Cipher'",
+                                 k_reading_failed,
+                                 4,
+                                 prepare_cipher,
+                                 cipher_coder,
+                                 cipher_decoder};
+
+// The third method, kept with its own texts; its header-read text is spelt as
+// the decoder has always shown it.
+constexpr method_record k_code{"Code",
+                               {'F', 'f'},
+                               'F',
+                               "Encoded",
+                               "Decoded",
+                               "File not coded with 'Code'",
+                               "Error in rading source file",
+                               8,
+                               prepare_code,
+                               code_coder,
+                               code_decoder};
+
+const method_record* find_method(char option) {
+    // The order in which the option is compared: X, S, x, s, then F, f.
+    static constexpr std::array<std::pair<char, const method_record*>, 6> k_order{{
+        {'X', &k_crypt},
+        {'S', &k_cipher},
+        {'x', &k_crypt},
+        {'s', &k_cipher},
+        {'F', &k_code},
+        {'f', &k_code},
+    }};
+    for (const auto& [letter, record] : k_order) {
+        if (option == letter) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace codec

@@ -1,0 +1,94 @@
+#include "files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+int open_for_reading(const char* name) {
+    int fd = -1;
+    do {
+        fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int open_for_writing(const char* name) {
+    int fd = -1;
+    do {
+        fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool close_file(int fd) {
+    // After EINTR the descriptor is already gone on Linux: never close twice.
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+std::optional<file_facts> describe_open_file(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    file_facts facts;
+    facts.is_directory = S_ISDIR(st.st_mode);
+    if (S_ISREG(st.st_mode)) {
+        facts.length = static_cast<std::uint64_t>(st.st_size);
+    } else if (S_ISBLK(st.st_mode)) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end >= 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+            facts.length = static_cast<std::uint64_t>(end);
+        }
+    }
+    return facts;
+}
+
+bool names_same_file(int fd, const char* name) {
+    struct stat open_file {};
+    struct stat named {};
+    if (::fstat(fd, &open_file) != 0 || ::stat(name, &named) != 0) {
+        return false;
+    }
+    return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool write_fully(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (put == 0) {
+            return false; // nothing stored and no error: the device is full
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+} // namespace platform

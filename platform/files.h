@@ -1,0 +1,35 @@
+#pragma once
+// Files by name and their descriptors: the two opens the programs need, the
+// length taken from the open handle, and unbuffered reads and writes that
+// carry on through interrupted and partial calls.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+// Opens for binary reading ("rb"); -1 on failure.
+int open_for_reading(const char* name);
+// Opens for binary writing ("wb"): creates the file or empties it; -1 on failure.
+int open_for_writing(const char* name);
+// Closes; false when the system reports that data could not be stored.
+bool close_file(int fd);
+
+struct file_facts {
+    bool is_directory = false;
+    // The length of a regular file (or block device); none for a pipe, a FIFO,
+    // a socket or a character device, which are read until their end.
+    std::optional<std::uint64_t> length;
+};
+std::optional<file_facts> describe_open_file(int fd);
+
+// Whether `name` names the very file open on `fd` (same device and inode),
+// whatever the path, hard link or symbolic link. False if `name` does not exist.
+bool names_same_file(int fd, const char* name);
+
+// Reads until the buffer is full or the file ends; the count, or -1 on error.
+std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer);
+// Writes all of the bytes, going on after short writes; false on failure.
+bool write_fully(int fd, std::span<const std::uint8_t> bytes);
+
+} // namespace platform

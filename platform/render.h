@@ -1,0 +1,54 @@
+#pragma once
+// Turns the in-memory text screen into VT/ANSI control sequences. Pure: the
+// bytes go to a sink, so what a change emits can be checked without a terminal.
+#include "textscreen.h"
+
+#include <string_view>
+
+namespace platform {
+
+struct terminal_size {
+    int rows = k_rows;
+    int columns = k_columns;
+};
+
+class byte_sink {
+  public:
+    virtual void put(std::string_view bytes) = 0;
+
+  protected:
+    ~byte_sink() = default;
+};
+
+// What the real terminal shows, as far as the renderer has set it. A position
+// of 0 means unknown (before the first frame, after a glyph in the last
+// column, which leaves the terminal in its pending-wrap state).
+struct terminal_state {
+    text_screen shown;
+    terminal_size size;
+    int cursor_row = 0;
+    int cursor_column = 0;
+    bool attributes_known = false;
+    cell attributes; // fg, bg and blink of the last SGR sent
+    bool cursor_visible = true;
+    bool started = false;
+};
+
+// Sends what differs between `state` and `wanted`, within the terminal's size,
+// and records it in `state`. The first frame (or one after a change of size)
+// clears the terminal in its default colours and sends every cell that is not
+// a blank in 7 on 0. Only cells inside both the terminal and the 80 by 25
+// screen are written, each with an explicit position after the terminal's last
+// column, so the terminal never wraps or scrolls.
+void render_frame(terminal_state& state, const text_screen& wanted, terminal_size size,
+                  byte_sink& out);
+
+// The SGR sequence for a cell's colours: 7 on 0 show as the terminal's own
+// default colours, the DOS colours map to the terminal's 16, blink to blink.
+void append_sgr(const cell& attributes, byte_sink& out);
+
+// The sequence that leaves a terminal usable: colours reset, cursor shown and
+// at the given row (clamped to the terminal), column 1.
+void append_restore(int row, terminal_size size, byte_sink& out);
+
+} // namespace platform

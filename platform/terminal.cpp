@@ -1,0 +1,185 @@
+#include "terminal.h"
+
+#include "files.h"
+#include "render.h"
+#include "textscreen.h"
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr long k_frame_interval_ns = 33'000'000; // about 30 frames a second
+constexpr int k_final_row = 24;
+constexpr std::array<int, 4> k_restoring_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void write_bytes(int fd, const char* data, std::size_t size) {
+    write_fully(fd, {reinterpret_cast<const std::uint8_t*>(data), size});
+}
+
+// Collects a frame in a fixed buffer and hands it to the terminal in few writes.
+class fd_sink final : public byte_sink {
+  public:
+    void attach(int fd) { fd_ = fd; }
+    void put(std::string_view bytes) override {
+        if (used_ + bytes.size() > buffer_.size()) {
+            flush();
+        }
+        if (bytes.size() > buffer_.size()) {
+            write_bytes(fd_, bytes.data(), bytes.size());
+            return;
+        }
+        std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+    void flush() {
+        write_bytes(fd_, buffer_.data(), used_);
+        used_ = 0;
+    }
+
+  private:
+    int fd_ = -1;
+    std::size_t used_ = 0;
+    std::array<char, 16384> buffer_{};
+};
+
+// The bytes the signal handler writes: prepared outside it, so that the
+// handler itself only calls write().
+class restore_bytes final : public byte_sink {
+  public:
+    void put(std::string_view bytes) override {
+        const std::size_t room = buffer_.size() - used_;
+        const std::size_t n = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(buffer_.data() + used_, bytes.data(), n);
+        used_ += n;
+    }
+    void reset() { used_ = 0; }
+    const char* data() const { return buffer_.data(); }
+    std::size_t size() const { return used_; }
+
+  private:
+    std::array<char, 64> buffer_{};
+    std::size_t used_ = 0;
+};
+
+int g_fd = -1;
+bool g_active = false;
+bool g_dirty = false;
+timespec g_last_frame{};
+terminal_state g_state;
+fd_sink g_sink;
+restore_bytes g_restore;
+
+terminal_size query_size() {
+    winsize ws{};
+    if (::ioctl(g_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        return {ws.ws_row, ws.ws_col};
+    }
+    return {};
+}
+
+long elapsed_ns(const timespec& from, const timespec& to) {
+    return (to.tv_sec - from.tv_sec) * 1'000'000'000L + (to.tv_nsec - from.tv_nsec);
+}
+
+void present() {
+    const terminal_size size = query_size();
+    render_frame(g_state, active_screen(), size, g_sink);
+    g_sink.flush();
+    g_restore.reset();
+    g_restore.put("\x18"); // cancels a control sequence the signal cut short
+    append_restore(k_final_row, size, g_restore);
+    g_dirty = false;
+}
+
+// The clock is read only while a change waits to be shown, so a run that
+// redraws the same cells block after block costs next to nothing here.
+void on_change(bool changed) {
+    g_dirty = g_dirty || changed;
+    if (!g_dirty) {
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
+        g_last_frame = now;
+        present();
+    }
+}
+
+extern "C" void restore_and_reraise(int signal_number) {
+    const int saved_errno = errno;
+    write_bytes(g_fd, g_restore.data(), g_restore.size());
+    errno = saved_errno;
+    // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
+    ::raise(signal_number);
+}
+
+void install_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = restore_and_reraise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    for (const int signal_number : k_restoring_signals) {
+        struct sigaction previous {};
+        ::sigaction(signal_number, nullptr, &previous);
+        if (previous.sa_handler != SIG_IGN) { // keep what nohup and friends set
+            ::sigaction(signal_number, &action, nullptr);
+        }
+    }
+}
+
+void finish_at_exit() {
+    finish_terminal_output();
+}
+
+} // namespace
+
+bool is_smart_terminal(int fd) {
+    if (::isatty(fd) == 0) {
+        return false;
+    }
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+bool start_terminal_output(int fd) {
+    if (g_active || !is_smart_terminal(fd)) {
+        return g_active;
+    }
+    g_fd = fd;
+    g_sink.attach(fd);
+    g_active = true;
+    g_state = terminal_state{};
+    g_restore.reset();
+    append_restore(k_final_row, query_size(), g_restore);
+    install_signal_handlers();
+    std::atexit(finish_at_exit);
+    set_change_hook(on_change);
+    return true;
+}
+
+void finish_terminal_output() {
+    if (!g_active) {
+        return;
+    }
+    set_change_hook(nullptr);
+    present();
+    // The text position the program left (row 24, column 1) is where the
+    // shell's prompt goes; the restore puts the cursor there too.
+    g_sink.put(std::string_view(g_restore.data() + 1, g_restore.size() - 1));
+    g_sink.flush();
+    g_active = false;
+}
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// Shows the process's text screen on the terminal it runs in, if it runs in one.
+namespace platform {
+
+// True when the descriptor is a terminal and TERM is set and not "dumb".
+bool is_smart_terminal(int fd);
+
+// Starts drawing the active screen on `fd` if it is a smart terminal, and
+// returns whether it does. Frames are sent at most about 30 times a second,
+// each with only the cells that changed. Until the program ends, SIGINT,
+// SIGTERM, SIGHUP and SIGQUIT first restore the terminal, then end the program
+// as they would have. Without a terminal nothing is ever written.
+bool start_terminal_output(int fd);
+
+// Sends the complete final frame, then leaves the terminal with its colours
+// reset, the cursor shown and at row 24, column 1. Safe to call more than
+// once, and a no-op when nothing is drawn; it also runs at exit.
+void finish_terminal_output();
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "mygrrou.h"
+
+#include "platform/textscreen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace mygrrou {
+namespace {
+
+constexpr int k_box_inner = 50;
+constexpr int k_frame_inner = 78;
+constexpr short k_bar_start_column = 14;
+constexpr char k_bar_cell[] = "\xDB";
+constexpr char k_box_side[] = "\xBA";
+constexpr char k_title_prefix[] = "Amount ";
+
+template <std::size_t N> constexpr std::array<char, N + 3> line(char left, char fill, char right) {
+    std::array<char, N + 3> text{};
+    text[0] = left;
+    for (std::size_t i = 1; i <= N; ++i) {
+        text[i] = fill;
+    }
+    text[N + 1] = right;
+    return text; // last byte stays the terminator
+}
+
+constexpr auto k_frame_side = line<k_frame_inner>('\xBA', ' ', '\xBA');
+constexpr auto k_box_top = line<k_box_inner>('\xC9', '\xCD', '\xBB');
+constexpr auto k_box_bottom = line<k_box_inner>('\xC8', '\xCD', '\xBC');
+
+} // namespace
+
+void print(const char* text, short x, short y, long bc, short fc) {
+    platform::_settextposition(y, x);
+    platform::_setbkcolor(bc);
+    platform::_settextcolor(fc);
+    platform::_outtext(text);
+}
+
+void qvcenter(const char* text, short y, long bc, short fc) {
+    const auto length = static_cast<short>(std::strlen(text));
+    const auto x = static_cast<short>(40 - length / 2);
+    print(text, x, y, bc, fc);
+}
+
+void error(const char* msg) {
+    qvcenter(msg, k_error_row, k_background, k_error_colour);
+}
+
+void makeborder() {
+    platform::_clearscreen(0);
+    const auto top = line<k_frame_inner>('\xC9', '\xCD', '\xBB');
+    print(top.data(), 1, 1, k_background, k_text_colour);
+    for (short row = 2; row <= 22; ++row) {
+        print(k_frame_side.data(), 1, row, k_background, k_text_colour);
+    }
+    const auto bottom = line<k_frame_inner>('\xC8', '\xCD', '\xBC');
+    print(bottom.data(), 1, 23, k_background, k_text_colour);
+}
+
+void status(const char* method, unsigned short y) {
+    std::array<char, 20> amount{};
+    const std::size_t prefix = std::strlen(k_title_prefix);
+    std::memcpy(amount.data(), k_title_prefix, prefix);
+    const std::size_t word = std::min(std::strlen(method), amount.size() - prefix - 1);
+    std::memcpy(amount.data() + prefix, method, word);
+
+    const auto row = static_cast<short>(y);
+    qvcenter(amount.data(), row, k_background, k_text_colour);
+    qvcenter(k_box_top.data(), static_cast<short>(row + 1), k_background, k_text_colour);
+    print(k_box_side, 14, static_cast<short>(row + 2), k_background, k_text_colour);
+    print(k_box_side, 65, static_cast<short>(row + 2), k_background, k_text_colour);
+    qvcenter(k_box_bottom.data(), static_cast<short>(row + 3), k_background, k_text_colour);
+}
+
+void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {
+    if (lengthofsourcefile <= 0) {
+        return;
+    }
+    const auto cells = static_cast<unsigned __int128>(amountread) * 50U /
+                       static_cast<std::uint64_t>(lengthofsourcefile);
+    const auto row = static_cast<short>(y);
+    for (unsigned __int128 i = 1; i <= cells; ++i) {
+        const auto column = std::min<unsigned __int128>(k_bar_start_column + i, 32767);
+        print(k_bar_cell, static_cast<short>(column), row, k_background, k_text_colour);
+    }
+}
+
+} // namespace mygrrou
