@@ -102,17 +102,22 @@ void present() {
     g_dirty = false;
 }
 
-// The clock is read only while a change waits to be shown, so a run that
-// redraws the same cells block after block costs next to nothing here.
+// The clock is read only while a change waits to be shown, and then only at
+// every few operations, so a run that redraws the same cells block after
+// block costs next to nothing here.
+constexpr unsigned k_operations_per_clock_check = 64;
+unsigned g_operations_while_dirty = 0;
+
 void on_change(bool changed) {
     g_dirty = g_dirty || changed;
-    if (!g_dirty) {
+    if (!g_dirty || (g_operations_while_dirty++ % k_operations_per_clock_check) != 0) {
         return;
     }
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
         g_last_frame = now;
+        g_operations_while_dirty = 0;
         present();
     }
 }
@@ -167,6 +172,12 @@ bool start_terminal_output(int fd) {
     std::atexit(finish_at_exit);
     set_change_hook(on_change);
     return true;
+}
+
+void present_terminal_output() {
+    if (g_active) {
+        present();
+    }
 }
 
 void finish_terminal_output() {

@@ -12,6 +12,9 @@ bool is_smart_terminal(int fd);
 // as they would have. Without a terminal nothing is ever written.
 bool start_terminal_output(int fd);
 
+// Sends what changed now, whether or not a frame is due.
+void present_terminal_output();
+
 // Sends the complete final frame, then leaves the terminal with its colours
 // reset, the cursor shown and at row 24, column 1. Safe to call more than
 // once, and a no-op when nothing is drawn; it also runs at exit.
