@@ -8,6 +8,27 @@
 
 namespace platform {
 
+// An open descriptor that is closed when it goes out of scope, so a pass that
+// fails leaves no file open behind it.
+class unique_fd {
+  public:
+    unique_fd() = default;
+    explicit unique_fd(int fd) : fd_(fd) {}
+    unique_fd(const unique_fd&) = delete;
+    unique_fd& operator=(const unique_fd&) = delete;
+    unique_fd(unique_fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    unique_fd& operator=(unique_fd&& other) noexcept;
+    ~unique_fd();
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now; false when the system reports that data could not be stored.
+    bool close();
+
+  private:
+    int fd_ = -1;
+};
+
 // Opens for binary reading ("rb"); -1 on failure.
 int open_for_reading(const char* name);
 // Opens for binary writing ("wb"): creates the file or empties it; -1 on failure.

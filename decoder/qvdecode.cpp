@@ -1,0 +1,26 @@
+#include "qvdecode.h"
+
+#include "qvdcodgr.h"
+#include "screen/mygrrou.h"
+
+codec::qvc_fileheader header;
+
+namespace {
+
+constexpr const char* k_title = "Obrenvaldiske's File Decoder V 1.2a";
+constexpr const char* k_program = "qvdecode";
+
+qvrun::failure decode_into_header(const codec::method_record& method, const char* source_filename,
+                                  const char* dest_filename, const codec::password_key& password) {
+    return qvdecode_pass(method, source_filename, dest_filename, password, header);
+}
+
+} // namespace
+
+void title() {
+    mygrrou::qvcenter(k_title, 4, mygrrou::k_background, mygrrou::k_text_colour);
+}
+
+int qvdecode_main(int argc, char** argv) {
+    return qvrun::run({k_program, title, decode_into_header}, argc, argv);
+}

@@ -1,0 +1,5 @@
+#include "qvdecode.h"
+
+int main(int argc, char** argv) {
+    return qvdecode_main(argc, argv);
+}

@@ -1,0 +1,148 @@
+#include "qvrun.h"
+
+#include "mygrrou.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
+#include "platform/textscreen.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace qvrun {
+namespace {
+
+constexpr std::array<std::pair<short, const char*>, 3> k_usage{{
+    {8, "Syntax : [Options]  <Source Filename> <Destination Filename> <Password>"},
+    {10, "Options: S or s 'Cipher' Coding"},
+    {11, "         X or x 'Crypt'  Coding"},
+}};
+
+// The two block buffers of the run; static, so nothing is allocated per run.
+std::array<std::uint8_t, codec::k_block_size> source_string;
+std::array<std::uint8_t, codec::k_block_size> destination_string;
+
+void write_line(std::string_view program_name, std::string_view text) {
+    std::string line;
+    line.reserve(program_name.size() + text.size() + 3);
+    if (!program_name.empty()) {
+        line.append(program_name).append(": ");
+    }
+    line.append(text).append("\n");
+    platform::write_fully(STDERR_FILENO,
+                          {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+}
+
+// The message on the error line; without a terminal, on standard error as
+// "program: message", after the usage lines for a command-line fault.
+void report(std::string_view program_name, std::string_view message, bool with_usage,
+            bool on_terminal) {
+    const std::string text(message);
+    mygrrou::error(text.c_str());
+    if (on_terminal) {
+        return;
+    }
+    if (with_usage) {
+        for (const auto& [row, line] : k_usage) {
+            write_line({}, line);
+        }
+    }
+    write_line(program_name, message);
+}
+
+// The password is not needed after its key is taken; overwriting it in place
+// takes it out of the process list for the rest of the run.
+void wipe_argument(char* argument) {
+    std::memset(argument, 0, std::strlen(argument));
+}
+
+// The password is not needed after its key is taken; overwriting it in place
+// takes it out of the process list for the rest of the run.
+} // namespace
+
+void syntax() {
+    for (const auto& [row, text] : k_usage) {
+        mygrrou::qvcenter(text, row, mygrrou::k_background, mygrrou::k_text_colour);
+    }
+}
+
+int run(const program& prog, int argc, char** argv) {
+    // A closed pipe as destination is a failed write, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool on_terminal = platform::start_terminal_output(STDOUT_FILENO);
+    platform::_clearscreen(0);
+    platform::_displaycursor(0);
+    mygrrou::makeborder();
+    prog.title();
+
+    const codec::method_record* method = nullptr;
+    failure failed;
+    bool usage = false;
+    if (argc != 5) {
+        failed = k_wrong_parameter_count;
+        usage = true;
+    } else if (method = codec::find_method(argv[1][0]); method == nullptr) {
+        failed = k_wrong_option;
+        usage = true;
+    } else {
+        const auto password = codec::make_password_key(argv[4]);
+        wipe_argument(argv[4]);
+        failed = prog.pass(*method, argv[2], argv[3], password);
+    }
+    if (failed) {
+        if (usage) {
+            syntax();
+        }
+        report(prog.name, *failed, usage, on_terminal);
+    }
+    platform::_settextposition(24, 1);
+    platform::_displaycursor(1);
+    platform::finish_terminal_output();
+    return failed ? 1 : method->exit_status;
+}
+
+failure transfer_blocks(int source, int destination, std::optional<std::uint64_t> length,
+                        const codec::method_key& key, codec::block_transform transform,
+                        const char* word) {
+    // Without a length, the bars are measured against an unknown total and
+    // stay empty until the end, where they fill.
+    const std::int64_t total = length ? static_cast<std::int64_t>(*length) : -1;
+    mygrrou::status("Read", 12);
+    std::uint64_t amountread = 0;
+    while (!length || amountread < *length) {
+        const std::uint64_t left = length ? *length - amountread : codec::k_block_size;
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, codec::k_block_size));
+        const std::int64_t got =
+            platform::read_fully(source, std::span(source_string).first(wanted));
+        if (got < 0) {
+            return k_reading_failed;
+        }
+        if (got == 0) {
+            if (length) {
+                return k_reading_failed; // the source ended before its length
+            }
+            break;
+        }
+        const auto n = static_cast<std::size_t>(got);
+        amountread += n;
+        mygrrou::putstatus(amountread, total, 14);
+        mygrrou::status(word, 16);
+        transform(key, std::span(source_string).first(n), std::span(destination_string).first(n));
+        mygrrou::putstatus(amountread, total, 18);
+        if (!platform::write_fully(destination, std::span(destination_string).first(n))) {
+            return k_writing_failed;
+        }
+    }
+    if (!length && amountread > 0) {
+        mygrrou::putstatus(amountread, static_cast<std::int64_t>(amountread), 14);
+        mygrrou::putstatus(amountread, static_cast<std::int64_t>(amountread), 18);
+    }
+    return std::nullopt;
+}
+
+} // namespace qvrun
