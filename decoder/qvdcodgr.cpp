@@ -1,6 +1,7 @@
 #include "qvdcodgr.h"
 
 #include "platform/files.h"
+#include "platform/terminal.h"
 
 #include <array>
 
@@ -43,7 +44,8 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
     }
 
     std::array<std::uint8_t, codec::k_header_size> image{};
-    const std::int64_t got = platform::read_fully(source.get(), image);
+    const std::int64_t got = platform::read_fully(
+        source.get(), image, facts->length ? nullptr : platform::show_pending_frame);
     if (got < 0) {
         return method.header_read_message;
     }

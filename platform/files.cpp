@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,9 +78,29 @@ bool names_same_file(int fd, const char* name) {
     return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer) {
+namespace {
+
+void warn_before_waiting(int fd, short events, waiting_hook hook) {
+    if (hook == nullptr) {
+        return;
+    }
+    pollfd p{fd, events, 0};
+    if (::poll(&p, 1, 0) == 0) {
+        hook();
+    }
+}
+
+} // namespace
+
+bool is_regular_file(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
     std::size_t done = 0;
     while (done < buffer.size()) {
+        warn_before_waiting(fd, POLLIN, hook);
         const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
         if (got < 0) {
             if (errno == EINTR) {
@@ -95,9 +116,10 @@ std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer) {
     return static_cast<std::int64_t>(done);
 }
 
-bool write_fully(int fd, std::span<const std::uint8_t> bytes) {
+bool write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook) {
     std::size_t done = 0;
     while (done < bytes.size()) {
+        warn_before_waiting(fd, POLLOUT, hook);
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0) {
             if (errno == EINTR) {

@@ -48,9 +48,19 @@ std::optional<file_facts> describe_open_file(int fd);
 // whatever the path, hard link or symbolic link. False if `name` does not exist.
 bool names_same_file(int fd, const char* name);
 
+// Called when a read or write is about to wait for another program (a pipe
+// with nothing in it, or full), so whatever is pending can be shown first.
+using waiting_hook = void (*)();
+
 // Reads until the buffer is full or the file ends; the count, or -1 on error.
-std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer);
+// With a hook, asks before each read whether it would wait, and if so calls
+// the hook; meant for pipes and devices, where a read can wait for long.
+std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook = nullptr);
 // Writes all of the bytes, going on after short writes; false on failure.
-bool write_fully(int fd, std::span<const std::uint8_t> bytes);
+// The hook as for read_fully.
+bool write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
+
+// Whether the descriptor is a regular file, which never makes a program wait.
+bool is_regular_file(int fd);
 
 } // namespace platform

@@ -180,6 +180,12 @@ void present_terminal_output() {
     }
 }
 
+void show_pending_frame() {
+    if (g_active && g_dirty) {
+        present();
+    }
+}
+
 void finish_terminal_output() {
     if (!g_active) {
         return;

@@ -15,6 +15,11 @@ bool start_terminal_output(int fd);
 // Sends what changed now, whether or not a frame is due.
 void present_terminal_output();
 
+// Sends a frame now if anything changed since the last one; for the moment
+// before the program waits on a pipe, so the screen never lags behind while
+// nothing happens.
+void show_pending_frame();
+
 // Sends the complete final frame, then leaves the terminal with its colours
 // reset, the cursor shown and at row 24, column 1. Safe to call more than
 // once, and a no-op when nothing is drawn; it also runs at exit.

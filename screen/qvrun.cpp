@@ -91,6 +91,7 @@ int run(const program& prog, int argc, char** argv) {
     } else {
         const auto password = codec::make_password_key(argv[4]);
         wipe_argument(argv[4]);
+        platform::show_pending_frame(); // opening a FIFO can wait for its writer
         failed = prog.pass(*method, argv[2], argv[3], password);
     }
     if (failed) {
@@ -111,6 +112,11 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     // Without a length, the bars are measured against an unknown total and
     // stay empty until the end, where they fill.
     const std::int64_t total = length ? static_cast<std::int64_t>(*length) : -1;
+    // A pipe can keep the program waiting: show the screen as it is first.
+    const platform::waiting_hook source_waits =
+        platform::is_regular_file(source) ? nullptr : platform::show_pending_frame;
+    const platform::waiting_hook destination_waits =
+        platform::is_regular_file(destination) ? nullptr : platform::show_pending_frame;
     mygrrou::status("Read", 12);
     std::uint64_t amountread = 0;
     while (!length || amountread < *length) {
@@ -118,7 +124,7 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         const auto wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, codec::k_block_size));
         const std::int64_t got =
-            platform::read_fully(source, std::span(source_string).first(wanted));
+            platform::read_fully(source, std::span(source_string).first(wanted), source_waits);
         if (got < 0) {
             return k_reading_failed;
         }
@@ -134,7 +140,8 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         mygrrou::status(word, 16);
         transform(key, std::span(source_string).first(n), std::span(destination_string).first(n));
         mygrrou::putstatus(amountread, total, 18);
-        if (!platform::write_fully(destination, std::span(destination_string).first(n))) {
+        if (!platform::write_fully(destination, std::span(destination_string).first(n),
+                                   destination_waits)) {
             return k_writing_failed;
         }
     }
