@@ -78,7 +78,8 @@ vt::terminal tmux_pane::capture() const {
 bool wait_for_file(const std::string& path, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-        if (std::filesystem::exists(path)) {
+        std::error_code ignored;
+        if (std::filesystem::file_size(path, ignored) > 0 && !ignored) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -27,7 +27,7 @@ class tmux_pane {
     bool started_ = false;
 };
 
-// Waits until `path` exists, for at most `limit`.
+// Waits until `path` exists and holds something, for at most `limit`.
 bool wait_for_file(const std::string& path, std::chrono::seconds limit);
 
 // Quotes a word for sh.
