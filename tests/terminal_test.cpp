@@ -39,7 +39,7 @@ void expect_terminal_shows(const vt::terminal& term, const platform::text_screen
 
 TEST_F(TerminalTest, FinishedScreenMatchesCellByCellAndLeavesTheCursorOnRow24) {
     const std::string command = shell_quote(SCREEN_DEMO) + " finish " + shell_quote(path("dump")) +
-                                "; touch " + shell_quote(path("done")) + "; sleep 600";
+                                "; echo done > " + shell_quote(path("done")) + "; sleep 600";
     tmux_pane pane(command);
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(wait_for_file(path("done"), std::chrono::seconds(20)));
