@@ -61,8 +61,9 @@ int wait_process(int pid) {
     return WEXITSTATUS(status);
 }
 
-int spawn_process(const std::vector<std::string>& argv, const std::string& stdout_path) {
-    return spawn(argv, "/dev/null", stdout_path, "/dev/null");
+int spawn_process(const std::vector<std::string>& argv, const std::string& stdout_path,
+                  const std::string& stderr_path) {
+    return spawn(argv, "/dev/null", stdout_path, stderr_path);
 }
 
 process_result run_process(const std::vector<std::string>& argv, const std::string& stdin_path,

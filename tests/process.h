@@ -15,6 +15,7 @@ process_result run_process(const std::vector<std::string>& argv,
                            const std::string& stdout_path = "");
 
 // Starts a program without waiting; returns its pid.
-int spawn_process(const std::vector<std::string>& argv, const std::string& stdout_path);
+int spawn_process(const std::vector<std::string>& argv, const std::string& stdout_path,
+                  const std::string& stderr_path = "/dev/null");
 // Waits for it; the status as run_process gives it.
 int wait_process(int pid);

@@ -125,8 +125,8 @@ TEST_F(BlockLoop, EmptySourceDrawsOnlyTheReadBox) {
         platform::reset_screen();
         const int in = source(0, as_pipe);
         const auto length = as_pipe ? std::nullopt : std::optional<std::uint64_t>(0);
-        EXPECT_EQ(qvrun::transfer_blocks(in, out_[1], length, key_,
-                                         codec::k_crypt.coder_transform, "Encrypted"),
+        EXPECT_EQ(qvrun::transfer_blocks(in, out_[1], length, key_, codec::k_crypt.coder_transform,
+                                         "Encrypted"),
                   std::nullopt);
         ::close(in);
         EXPECT_NE(title(12).find("Amount Read"), std::string::npos);

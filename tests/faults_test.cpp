@@ -1,0 +1,106 @@
+// Faults in the middle of a file, made real: a file whose length promises
+// more than it holds, a file-size limit that stops a write part way, and a
+// read that fails once the run is under way (fiu-run and fiu-ctrl make the
+// system call fail without changing the programs).
+#include "program_fixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sysfs attribute: its length says 4096, its content is shorter.
+std::string file_shorter_than_its_length() {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(
+             "/sys/kernel", fs::directory_options::skip_permission_denied, ec)) {
+        std::error_code size_ec;
+        if (!entry.is_regular_file(size_ec) || entry.file_size(size_ec) != 4096) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(in), {}};
+        if (in.good() || in.eof()) {
+            if (!content.empty() && content.size() < 4096) {
+                return entry.path();
+            }
+        }
+    }
+    return {};
+}
+
+class Faults : public ProgramTest {};
+
+TEST_F(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
+    const std::string source = file_shorter_than_its_length();
+    ASSERT_FALSE(source.empty()) << "no such file under /sys/kernel";
+    const auto r = qvcode({"S", source, path("coded"), "pw"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvcode: Error in reading source file\n");
+    std::ifstream in(source, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(read_file(path("coded")).size(), 86 + content.size()) << "what was read is kept";
+}
+
+TEST_F(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
+    write_file(path("src"), pattern(100000));
+    ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
+    constexpr int k_limit = 86 + 60000;
+    for (const bool coder : {true, false}) {
+        SCOPED_TRACE(coder ? "qvcode" : "qvdecode");
+        // Past the limit a write stores what fits, then fails (SIGXFSZ ignored).
+        const std::string program = coder ? QVCODE : QVDECODE;
+        const std::string from = coder ? path("src") : path("coded");
+        const auto r = run_process({"/bin/sh", "-c",
+                                    "trap '' XFSZ; ulimit -f " + std::to_string(k_limit / 512 + 1) +
+                                        "; exec \"$0\" X \"$1\" \"$2\" pw",
+                                    program, from, path("out")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
+                             ": Error in writing to destination file\n");
+        const bytes written = read_file(path("out"));
+        EXPECT_EQ(written.size(), static_cast<std::size_t>((k_limit / 512 + 1) * 512));
+        const bytes all = read_file(coder ? path("coded") : path("src"));
+        EXPECT_EQ(written, bytes(all.begin(), all.begin() + static_cast<long>(written.size())));
+    }
+}
+
+TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
+    write_file(path("src"), pattern(300000));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    // The destination is a FIFO this test drains late: the coder stops in
+    // its third block's write, the read failure is switched on, then the
+    // coder's next read fails.
+    const int pid = spawn_process(
+        {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), QVCODE, "X", path("src"), path("fifo"), "pw"},
+        "/dev/null", path("err"));
+    ASSERT_GT(pid, 0);
+    const int fifo = ::open(path("fifo").c_str(), O_RDONLY);
+    ASSERT_GE(fifo, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto ctrl = run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
+                                   "enable name=posix/io/rw/read", std::to_string(pid)});
+    EXPECT_EQ(ctrl.status, 0) << ctrl.err;
+    std::size_t drained = 0;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fifo, buffer, sizeof buffer)) > 0;) {
+        drained += static_cast<std::size_t>(got);
+    }
+    ::close(fifo);
+    EXPECT_EQ(wait_process(pid), 1);
+    std::ifstream err(path("err"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
+              "qvcode: Error in reading source file\n");
+    EXPECT_EQ(drained, 86U + 3 * 25000U);
+}
+
+} // namespace
