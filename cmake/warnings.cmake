@@ -4,6 +4,10 @@ add_library(qv_options INTERFACE)
 target_compile_options(qv_options INTERFACE
   -Wall -Wextra -Werror -Wshadow -Wconversion -Wsign-conversion)
 
+# The programs carry their C++ runtime, so they start fast and install anywhere.
+add_library(qv_program INTERFACE)
+target_link_options(qv_program INTERFACE -static-libstdc++ -static-libgcc)
+
 if(QV_SANITIZE)
   target_compile_options(qv_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
