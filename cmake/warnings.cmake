@@ -10,7 +10,8 @@ target_link_options(qv_program INTERFACE -static-libstdc++ -static-libgcc)
 
 if(QV_SANITIZE)
   target_compile_options(qv_options INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -D_GLIBCXX_ASSERTIONS)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 

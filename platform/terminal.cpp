@@ -127,7 +127,7 @@ extern "C" void restore_and_reraise(int signal_number) {
     write_bytes(g_fd, g_restore.data(), g_restore.size());
     errno = saved_errno;
     // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
-    ::raise(signal_number);
+    (void)::raise(signal_number);
 }
 
 void install_signal_handlers() {
@@ -169,7 +169,7 @@ bool start_terminal_output(int fd) {
     g_restore.reset();
     append_restore(k_final_row, query_size(), g_restore);
     install_signal_handlers();
-    std::atexit(finish_at_exit);
+    (void)std::atexit(finish_at_exit); // without it, the end of main still restores
     set_change_hook(on_change);
     return true;
 }

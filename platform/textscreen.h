@@ -4,6 +4,7 @@
 // operations the programs draw through. The screen lives in memory; a
 // renderer (terminal.h) shows it on a real terminal.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -20,7 +21,7 @@ struct cell {
 };
 
 struct text_screen {
-    std::array<cell, k_columns * k_rows> cells{};
+    std::array<cell, static_cast<std::size_t>(k_columns) * k_rows> cells{};
     int row = 1; // text position, counted from 1
     int column = 1;
     std::uint8_t fg = 7; // current colours, 7 on 0 at start-up
@@ -28,12 +29,12 @@ struct text_screen {
     bool blink = false;
     bool cursor_visible = true;
 
-    const cell& at(int r, int c) const {
-        return cells[static_cast<std::size_t>((r - 1) * k_columns + (c - 1))];
+    // Row and column counted from 1, both inside the screen.
+    static std::size_t index(int r, int c) {
+        return static_cast<std::size_t>(r - 1) * k_columns + static_cast<std::size_t>(c - 1);
     }
-    cell& at(int r, int c) {
-        return cells[static_cast<std::size_t>((r - 1) * k_columns + (c - 1))];
-    }
+    const cell& at(int r, int c) const { return cells[index(r, c)]; }
+    cell& at(int r, int c) { return cells[index(r, c)]; }
     friend bool operator==(const text_screen&, const text_screen&) = default;
 };
 

@@ -72,7 +72,7 @@ void syntax() {
 
 int run(const program& prog, int argc, char** argv) {
     // A closed pipe as destination is a failed write, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);
     const bool on_terminal = platform::start_terminal_output(STDOUT_FILENO);
     platform::_clearscreen(0);
     platform::_displaycursor(0);
