@@ -19,37 +19,26 @@ void draw_title() {
 
 qvrun::failure qvcode_pass(const codec::method_record& method, const char* source_filename,
                            const char* dest_filename, const codec::password_key& password) {
-    platform::unique_fd source(platform::open_for_reading(source_filename));
-    if (!source) {
-        return qvrun::k_opening_source_failed;
+    qvrun::source_file source;
+    if (auto failed = qvrun::open_source(source_filename, source)) {
+        return failed;
     }
-    const auto facts = platform::describe_open_file(source.get());
-    if (!facts || facts->is_directory) {
-        return qvrun::k_opening_source_failed;
-    }
-    // Coding a file onto itself would empty it before it is read.
-    if (platform::names_same_file(source.get(), dest_filename)) {
-        return qvrun::k_opening_destination_failed;
-    }
-    platform::unique_fd destination(platform::open_for_writing(dest_filename));
-    if (!destination) {
-        return qvrun::k_opening_destination_failed;
+    qvrun::destination_file destination;
+    if (auto failed = qvrun::open_destination(source, dest_filename, destination)) {
+        return failed;
     }
 
     const auto image = codec::make_header_image(method.header_letter, password.checksum);
-    if (!platform::write_fully(destination.get(), image)) {
+    if (!platform::write_fully(destination.fd.get(), image)) {
         return qvrun::k_writing_failed;
     }
     method.prepare_key(password.passnum, g_key);
-    if (auto failed = qvrun::transfer_blocks(source.get(), destination.get(), facts->length, g_key,
-                                             method.coder_transform, method.coder_word.data())) {
+    if (auto failed =
+            qvrun::transfer_blocks(source.fd.get(), destination.fd.get(), source.length, g_key,
+                                   method.coder_transform, method.coder_word.data())) {
         return failed;
     }
-    source.close();
-    if (!destination.close()) {
-        return qvrun::k_writing_failed;
-    }
-    return std::nullopt;
+    return qvrun::close_files(source, destination);
 }
 
 int qvcode_main(int argc, char** argv) {

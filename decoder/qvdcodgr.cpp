@@ -34,18 +34,14 @@ qvrun::failure header_failure(codec::header_fault fault, const codec::method_rec
 qvrun::failure qvdecode_pass(const codec::method_record& method, const char* source_filename,
                              const char* dest_filename, const codec::password_key& password,
                              codec::qvc_fileheader& header) {
-    platform::unique_fd source(platform::open_for_reading(source_filename));
-    if (!source) {
-        return qvrun::k_opening_source_failed;
-    }
-    const auto facts = platform::describe_open_file(source.get());
-    if (!facts || facts->is_directory) {
-        return qvrun::k_opening_source_failed;
+    qvrun::source_file source;
+    if (auto failed = qvrun::open_source(source_filename, source)) {
+        return failed;
     }
 
     std::array<std::uint8_t, codec::k_header_size> image{};
     const std::int64_t got = platform::read_fully(
-        source.get(), image, facts->length ? nullptr : platform::show_pending_frame);
+        source.fd.get(), image, source.length ? nullptr : platform::show_pending_frame);
     if (got < 0) {
         return method.header_read_message;
     }
@@ -60,26 +56,19 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
         return method.header_read_message;
     }
 
-    if (platform::names_same_file(source.get(), dest_filename)) {
-        return qvrun::k_opening_destination_failed;
-    }
-    platform::unique_fd destination(platform::open_for_writing(dest_filename));
-    if (!destination) {
-        return qvrun::k_opening_destination_failed;
+    qvrun::destination_file destination;
+    if (auto failed = qvrun::open_destination(source, dest_filename, destination)) {
+        return failed;
     }
     method.prepare_key(password.passnum, g_key);
     std::optional<std::uint64_t> data_length;
-    if (facts->length) {
-        data_length = *facts->length - codec::k_header_size;
+    if (source.length) {
+        data_length = *source.length - codec::k_header_size;
     }
     if (auto failed =
-            qvrun::transfer_blocks(source.get(), destination.get(), data_length, g_key,
+            qvrun::transfer_blocks(source.fd.get(), destination.fd.get(), data_length, g_key,
                                    method.decoder_transform, method.decoder_word.data())) {
         return failed;
     }
-    source.close();
-    if (!destination.close()) {
-        return qvrun::k_writing_failed;
-    }
-    return std::nullopt;
+    return qvrun::close_files(source, destination);
 }

@@ -92,6 +92,11 @@ void warn_before_waiting(int fd, short events, waiting_hook hook) {
 
 } // namespace
 
+bool has_name(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 0);
+}
+
 bool is_regular_file(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -60,6 +60,10 @@ std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hoo
 // The hook as for read_fully.
 bool write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
 
+// Whether the open file still has a name in some folder; false for a regular
+// file deleted while open.
+bool has_name(int fd);
+
 // Whether the descriptor is a regular file, which never makes a program wait.
 bool is_regular_file(int fd);
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,32 @@ std::string file_shorter_than_its_length() {
     return {};
 }
 
-class Faults : public ProgramTest {};
+class Faults : public ProgramTest {
+  protected:
+    // Starts `argv` with its destination the FIFO `fifo`, opens the FIFO and
+    // waits until the program is stuck writing its third block into it.
+    int start_stuck_on_fifo(const std::vector<std::string>& argv, const std::string& fifo,
+                            int& reader) {
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int pid = spawn_process(argv, "/dev/null", path("err"));
+        reader = ::open(fifo.c_str(), O_RDONLY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return pid;
+    }
+    static std::size_t drain(int reader) {
+        std::size_t drained = 0;
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+            drained += static_cast<std::size_t>(got);
+        }
+        ::close(reader);
+        return drained;
+    }
+    std::string err() {
+        std::ifstream in(path("err"));
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
 
 TEST_F(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
     const std::string source = file_shorter_than_its_length();
@@ -76,31 +102,90 @@ TEST_F(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
 
 TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
     write_file(path("src"), pattern(300000));
-    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-    // The destination is a FIFO this test drains late: the coder stops in
-    // its third block's write, the read failure is switched on, then the
-    // coder's next read fails.
-    const int pid = spawn_process(
+    // The coder stops in its third block's write, the read failure is
+    // switched on, then the coder's next read fails.
+    int reader = -1;
+    const int pid = start_stuck_on_fifo(
         {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), QVCODE, "X", path("src"), path("fifo"), "pw"},
-        "/dev/null", path("err"));
+        path("fifo"), reader);
     ASSERT_GT(pid, 0);
-    const int fifo = ::open(path("fifo").c_str(), O_RDONLY);
-    ASSERT_GE(fifo, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto ctrl = run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
                                    "enable name=posix/io/rw/read", std::to_string(pid)});
     EXPECT_EQ(ctrl.status, 0) << ctrl.err;
-    std::size_t drained = 0;
-    char buffer[65536];
-    for (ssize_t got; (got = ::read(fifo, buffer, sizeof buffer)) > 0;) {
-        drained += static_cast<std::size_t>(got);
-    }
-    ::close(fifo);
+    EXPECT_EQ(drain(reader), 86U + 3 * 25000U);
     EXPECT_EQ(wait_process(pid), 1);
-    std::ifstream err(path("err"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
-              "qvcode: Error in reading source file\n");
-    EXPECT_EQ(drained, 86U + 3 * 25000U);
+    EXPECT_EQ(err(), "qvcode: Error in reading source file\n");
+}
+
+TEST_F(Faults, WriteFailingPartWayEndsWithStatus1) {
+    write_file(path("src"), pattern(300000));
+    int reader = -1;
+    const int pid = start_stuck_on_fifo(
+        {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), QVCODE, "S", path("src"), path("fifo"), "pw"},
+        path("fifo"), reader);
+    ASSERT_GT(pid, 0);
+    // Every write fails from now on, the one of the message included.
+    EXPECT_EQ(run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
+                           "enable name=posix/io/rw/write", std::to_string(pid)})
+                  .status,
+              0);
+    EXPECT_EQ(drain(reader), 86U + 3 * 25000U);
+    EXPECT_EQ(wait_process(pid), 1);
+}
+
+TEST_F(Faults, SourceGrowingWhileReadIsCodedAsLongAsItWasAtTheStart) {
+    const bytes first = pattern(100000);
+    write_file(path("src"), first);
+    int reader = -1;
+    const int pid =
+        start_stuck_on_fifo({QVCODE, "X", path("src"), path("fifo"), "pw"}, path("fifo"), reader);
+    ASSERT_GT(pid, 0);
+    {
+        std::ofstream grow(path("src"), std::ios::binary | std::ios::app);
+        grow << std::string(50000, 'g');
+    }
+    EXPECT_EQ(drain(reader), 86U + first.size());
+    EXPECT_EQ(wait_process(pid), 2);
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
+    write_file(path("src"), pattern(300000));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    const int pid = spawn_process({QVCODE, "X", path("fifo"), path("folder/out"), "pw"},
+                                  "/dev/null", path("err"));
+    ASSERT_GT(pid, 0);
+    const int writer = ::open(path("fifo").c_str(), O_WRONLY);
+    const bytes data = pattern(60000);
+    ASSERT_EQ(::write(writer, data.data(), data.size()), 60000);
+    for (int i = 0; i < 500 && read_file(path("folder/out")).size() < 86 + 50000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::remove_all(path("folder"));
+    ::close(writer);
+    EXPECT_EQ(wait_process(pid), 1);
+    EXPECT_EQ(err(), "qvcode: Error in writing to destination file\n");
+    EXPECT_EQ(read_file(path("src")), pattern(300000)) << "the source is untouched";
+}
+
+TEST_F(Faults, SigtermMidRunKeepsWhatWasWritten) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    write_file(path("coded"), {'o', 'l', 'd'});
+    const int pid =
+        spawn_process({QVCODE, "S", path("fifo"), path("coded"), "pw"}, "/dev/null", path("err"));
+    ASSERT_GT(pid, 0);
+    const int writer = ::open(path("fifo").c_str(), O_WRONLY);
+    const bytes data = pattern(60000);
+    ASSERT_EQ(::write(writer, data.data(), data.size()), 60000);
+    for (int i = 0; i < 500 && read_file(path("coded")).size() < 86 + 50000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(wait_process(pid), 128 + SIGTERM);
+    ::close(writer);
+    EXPECT_EQ(read_file(path("coded")).size(), 86U + 50000U);
+    EXPECT_EQ(err(), "") << "nothing drawn or printed without a terminal";
 }
 
 } // namespace

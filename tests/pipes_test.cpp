@@ -102,4 +102,17 @@ TEST_F(Pipes, PasswordIsGoneFromTheProcessListWhileItRuns) {
     writer.join();
 }
 
+TEST_F(Pipes, DestinationThatHadNoNameToBeginWithIsNoFailure) {
+    // A file already deleted, handed over by descriptor: it never had a name
+    // to lose, so the run succeeds (only losing the name mid-run is a fault).
+    write_file(path("src"), pattern(1000));
+    const int fd = ::open(path("anonymous").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::unlink(path("anonymous").c_str());
+    const auto r = qvcode({"X", path("src"), "/proc/self/fd/" + std::to_string(fd), "pw"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(::lseek(fd, 0, SEEK_END), 1086);
+    ::close(fd);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,44 +110,68 @@ TEST_F(ProgramScreen, UsageFaultShowsTheUsageLines) {
     expect_shows(term, active_screen());
 }
 
-TEST_F(ProgramScreen, SigintMidRunRestoresTheTerminal) {
-    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
-    std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        const int fd = ::open(path("fifo").c_str(), O_WRONLY);
-        const bytes block = pattern(100000);
-        EXPECT_EQ(::write(fd, block.data(), block.size()), 100000);
-        while (!stop) { // the source goes on, but nothing more comes for now
+// The pid of the program whose command line starts with `start`.
+int pid_of(const std::string& start) {
+    const auto r = run_process({"/usr/bin/pgrep", "-f", "^" + start});
+    return r.status == 0 ? std::stoi(r.out) : -1;
+}
+
+TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
+    struct signal_case {
+        const char* what;
+        int signal_number; // 0: Ctrl-C typed into the terminal
+    };
+    const signal_case cases[] = {
+        {"Ctrl-C", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path("status").c_str());
+        ::unlink(path("coded").c_str());
+        ::unlink(path("fifo").c_str());
+        ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            const int fd = ::open(path("fifo").c_str(), O_WRONLY);
+            const bytes block = pattern(100000);
+            EXPECT_EQ(::write(fd, block.data(), block.size()), 100000);
+            while (!stop) { // the source goes on, but nothing more comes for now
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ::close(fd);
+        });
+        const std::string run = std::string(QVCODE) + " S " + path("fifo");
+        // The shell's own word on a killed job ("Terminated") must not reach the screen.
+        const std::string command = "exec 2>/dev/null; trap true INT; " + shell_quote(QVCODE) +
+                                    " S " + shell_quote(path("fifo")) + " " +
+                                    shell_quote(path("coded")) + " pw; echo $? > " +
+                                    shell_quote(path("status")) + "; printf Z; sleep 600";
+        tmux_pane pane(command);
+        ASSERT_TRUE(pane.started());
+        for (int i = 0; i < 500 && read_file(path("coded")).size() < 86 + 75000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ::close(fd);
-    });
-    const std::string command = "trap true INT; " + shell_quote(QVCODE) + " S " +
-                                shell_quote(path("fifo")) + " " + shell_quote(path("coded")) +
-                                " pw; echo $? > " + shell_quote(path("status")) +
-                                "; printf Z; sleep 600";
-    tmux_pane pane(command);
-    ASSERT_TRUE(pane.started());
-    for (int i = 0; i < 500 && read_file(path("coded")).size() < 86 + 75000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(pane.capture().cursor_visible()) << "hidden while the run goes on";
-    pane.send_keys("C-c");
-    EXPECT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
-    stop = true;
-    writer.join();
-    int status = 0;
-    std::ifstream(path("status")) >> status;
-    EXPECT_EQ(status, 130);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(pane.capture().cursor_visible()) << "hidden while the run goes on";
+        if (c.signal_number == 0) {
+            pane.send_keys("C-c");
+        } else {
+            ::kill(pid_of(run), c.signal_number);
+        }
+        EXPECT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+        stop = true;
+        writer.join();
+        int status = 0;
+        std::ifstream(path("status")) >> status;
+        EXPECT_EQ(status, 128 + (c.signal_number == 0 ? SIGINT : c.signal_number));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const vt::terminal term = pane.capture();
-    EXPECT_TRUE(term.cursor_visible());
-    EXPECT_EQ(term.cursor_row(), 24);
-    EXPECT_EQ(term.at(24, 1), (vt::glyph_cell{U'Z', 7, 0, false})) << "colours reset";
-    EXPECT_EQ(term.at(16, 32).glyph, U'A') << "the transform box was drawn before";
-    EXPECT_GE(read_file(path("coded")).size(), 86U + 75000U) << "what was written stays";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const vt::terminal term = pane.capture();
+        EXPECT_TRUE(term.cursor_visible());
+        EXPECT_EQ(term.cursor_row(), 24);
+        EXPECT_EQ(term.at(24, 1), (vt::glyph_cell{U'Z', 7, 0, false})) << "colours reset";
+        EXPECT_EQ(term.at(16, 32).glyph, U'A') << "the transform box was drawn before";
+        EXPECT_GE(read_file(path("coded")).size(), 86U + 75000U) << "what was written stays";
+    }
 }
 
 } // namespace
