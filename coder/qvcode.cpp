@@ -29,7 +29,7 @@ qvrun::failure qvcode_pass(const codec::method_record& method, const char* sourc
     }
 
     const auto image = codec::make_header_image(method.header_letter, password.checksum);
-    if (!platform::write_fully(destination.fd.get(), image)) {
+    if (platform::write_fully(destination.fd.get(), image).failed) {
         return qvrun::k_writing_failed;
     }
     method.prepare_key(password.passnum, g_key);

@@ -40,19 +40,19 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
     }
 
     std::array<std::uint8_t, codec::k_header_size> image{};
-    const std::int64_t got = platform::read_fully(
+    const platform::transfer got = platform::read_fully(
         source.fd.get(), image, source.length ? nullptr : platform::show_pending_frame);
-    if (got < 0) {
+    if (got.failed) {
         return method.header_read_message;
     }
-    header = codec::read_header(std::span(image).first(static_cast<std::size_t>(got)));
+    header = codec::read_header(std::span(image).first(got.count));
     if (auto failed = header_failure(
             codec::check_header(header, password.checksum, method.header_letter), method)) {
         return failed;
     }
     // A file too short to hold a header can pass the checks (its missing
     // bytes count as zero), but it holds no data to decode.
-    if (got < static_cast<std::int64_t>(codec::k_header_size)) {
+    if (got.count < codec::k_header_size) {
         return method.header_read_message;
     }
 

@@ -102,42 +102,38 @@ bool is_regular_file(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
+transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
+    transfer done;
+    while (done.count < buffer.size()) {
         warn_before_waiting(fd, POLLIN, hook);
-        const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
+        const ssize_t got = ::read(fd, buffer.data() + done.count, buffer.size() - done.count);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        if (got == 0) {
+        if (got <= 0) {
+            done.failed = got < 0;
             break;
         }
-        done += static_cast<std::size_t>(got);
+        done.count += static_cast<std::size_t>(got);
     }
-    return static_cast<std::int64_t>(done);
+    return done;
 }
 
-bool write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
+transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook) {
+    transfer done;
+    while (done.count < bytes.size()) {
         warn_before_waiting(fd, POLLOUT, hook);
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+        const ssize_t put = ::write(fd, bytes.data() + done.count, bytes.size() - done.count);
+        if (put < 0 && errno == EINTR) {
+            continue;
         }
-        if (put == 0) {
-            return false; // nothing stored and no error: the device is full
+        if (put <= 0) { // nothing stored and no error: the device is full
+            done.failed = true;
+            break;
         }
-        done += static_cast<std::size_t>(put);
+        done.count += static_cast<std::size_t>(put);
     }
-    return true;
+    return done;
 }
 
 } // namespace platform

@@ -52,13 +52,20 @@ bool names_same_file(int fd, const char* name);
 // with nothing in it, or full), so whatever is pending can be shown first.
 using waiting_hook = void (*)();
 
-// Reads until the buffer is full or the file ends; the count, or -1 on error.
-// With a hook, asks before each read whether it would wait, and if so calls
-// the hook; meant for pipes and devices, where a read can wait for long.
-std::int64_t read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook = nullptr);
-// Writes all of the bytes, going on after short writes; false on failure.
-// The hook as for read_fully.
-bool write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
+// How far a read or write got: the bytes moved, and whether it then failed.
+struct transfer {
+    std::size_t count = 0;
+    bool failed = false;
+};
+
+// Reads until the buffer is full, the file ends or a read fails; what was read
+// before a failure still counts. With a hook, asks before each read whether it
+// would wait, and if so calls the hook first; meant for pipes and devices,
+// where a read can wait for long.
+transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook = nullptr);
+// Writes all of the bytes, going on after short writes, until done or a write
+// fails (a full device included). The hook as for read_fully.
+transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
 
 // Whether the open file still has a name in some folder; false for a regular
 // file deleted while open.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace mygrrou {
@@ -75,15 +76,20 @@ void status(const char* method, unsigned short y) {
     qvcenter(k_box_bottom.data(), static_cast<short>(row + 3), k_background, k_text_colour);
 }
 
-void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {
+std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile) {
     if (lengthofsourcefile <= 0) {
-        return;
+        return 0;
     }
     const auto cells = static_cast<unsigned __int128>(amountread) * 50U /
                        static_cast<std::uint64_t>(lengthofsourcefile);
+    return static_cast<std::int64_t>(std::min<unsigned __int128>(cells, INT64_MAX));
+}
+
+void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {
+    const std::int64_t cells = bar_cells(amountread, lengthofsourcefile);
     const auto row = static_cast<short>(y);
-    for (unsigned __int128 i = 1; i <= cells; ++i) {
-        const auto column = std::min<unsigned __int128>(k_bar_start_column + i, 32767);
+    for (std::int64_t i = 1; i <= cells; ++i) {
+        const auto column = std::min<std::int64_t>(k_bar_start_column + i, 32767);
         print(k_bar_cell, static_cast<short>(column), row, k_background, k_text_colour);
     }
 }

@@ -22,6 +22,10 @@ void makeborder();
 // The box titled "Amount " plus `method` (at most 12 characters; longer is
 // cut) on rows y to y + 3, leaving any bar inside it in place.
 void status(const char* method, unsigned short y);
+// The number of cells putstatus draws: amountread * 50 / lengthofsourcefile,
+// exact, and 0 when the total is not positive.
+std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile);
+
 // The bar cells for amountread of lengthofsourcefile on row y, from column 15:
 // amountread * 50 / lengthofsourcefile cells, exact in integers, none when
 // the total is not positive, and more than 50 when the amount passes it.

@@ -22,10 +22,6 @@ constexpr std::array<std::pair<short, const char*>, 3> k_usage{{
     {11, "         X or x 'Crypt'  Coding"},
 }};
 
-// The two block buffers of the run; static, so nothing is allocated per run.
-std::array<std::uint8_t, codec::k_block_size> source_string;
-std::array<std::uint8_t, codec::k_block_size> destination_string;
-
 void write_line(std::string_view program_name, std::string_view text) {
     std::string line;
     line.reserve(program_name.size() + text.size() + 3);
@@ -33,8 +29,8 @@ void write_line(std::string_view program_name, std::string_view text) {
         line.append(program_name).append(": ");
     }
     line.append(text).append("\n");
-    platform::write_fully(STDERR_FILENO,
-                          {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+    (void)platform::write_fully(STDERR_FILENO,
+                                {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
 // The message on the error line; without a terminal, on standard error as
@@ -106,6 +102,46 @@ int run(const program& prog, int argc, char** argv) {
     return failed ? 1 : method->exit_status;
 }
 
+namespace {
+
+// Several blocks move in one read and one write; each is still transformed
+// and drawn as a block of its own.
+constexpr std::size_t k_blocks_per_chunk = 8;
+std::array<std::uint8_t, codec::k_block_size * k_blocks_per_chunk> g_chunk;
+
+// Draws the progress of each block in the order a block-by-block pass would:
+// read bar, transform box, transform bar. Drawing that would change no cell
+// is left out: a bar redrawn with the same count, a box drawn again.
+class progress {
+  public:
+    progress(std::int64_t total, const char* word) : total_(total), word_(word) {}
+
+    void block_done(std::uint64_t amountread) {
+        const std::int64_t cells = mygrrou::bar_cells(amountread, total_);
+        if (cells != read_cells_) {
+            mygrrou::putstatus(amountread, total_, 14);
+            read_cells_ = cells;
+        }
+        if (!box_drawn_) {
+            mygrrou::status(word_, 16);
+            box_drawn_ = true;
+        }
+        if (cells != transform_cells_) {
+            mygrrou::putstatus(amountread, total_, 18);
+            transform_cells_ = cells;
+        }
+    }
+
+  private:
+    std::int64_t total_;
+    const char* word_;
+    std::int64_t read_cells_ = 0;
+    std::int64_t transform_cells_ = 0;
+    bool box_drawn_ = false;
+};
+
+} // namespace
+
 failure transfer_blocks(int source, int destination, std::optional<std::uint64_t> length,
                         const codec::method_key& key, codec::block_transform transform,
                         const char* word) {
@@ -117,32 +153,40 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         platform::is_regular_file(source) ? nullptr : platform::show_pending_frame;
     const platform::waiting_hook destination_waits =
         platform::is_regular_file(destination) ? nullptr : platform::show_pending_frame;
+    // From a pipe a block goes on as soon as it is there, as it always has.
+    const std::size_t chunk_size = source_waits == nullptr ? g_chunk.size() : codec::k_block_size;
     mygrrou::status("Read", 12);
+    progress bars(total, word);
     std::uint64_t amountread = 0;
     while (!length || amountread < *length) {
-        const std::uint64_t left = length ? *length - amountread : codec::k_block_size;
-        const auto wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, codec::k_block_size));
-        const std::int64_t got =
-            platform::read_fully(source, std::span(source_string).first(wanted), source_waits);
-        if (got < 0) {
+        const std::uint64_t left = length ? *length - amountread : chunk_size;
+        const std::span<std::uint8_t> chunk = std::span(g_chunk).first(
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size)));
+        const platform::transfer got = platform::read_fully(source, chunk, source_waits);
+        const std::span<std::uint8_t> data = chunk.first(got.count);
+        for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
+            const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
+            transform(key, block, block);
+        }
+        const platform::transfer put = platform::write_fully(destination, data, destination_waits);
+        // A block is drawn once read; when a write fails, the blocks up to the
+        // one it failed in have been.
+        const std::size_t drawn = put.failed ? std::min(put.count + 1, data.size()) : data.size();
+        for (std::size_t at = 0; at < drawn; at += codec::k_block_size) {
+            bars.block_done(amountread + std::min(at + codec::k_block_size, data.size()));
+        }
+        amountread += data.size();
+        if (put.failed) {
+            return k_writing_failed;
+        }
+        if (got.failed) {
             return k_reading_failed;
         }
-        if (got == 0) {
+        if (data.size() < chunk.size()) {
             if (length) {
                 return k_reading_failed; // the source ended before its length
             }
             break;
-        }
-        const auto n = static_cast<std::size_t>(got);
-        amountread += n;
-        mygrrou::putstatus(amountread, total, 14);
-        mygrrou::status(word, 16);
-        transform(key, std::span(source_string).first(n), std::span(destination_string).first(n));
-        mygrrou::putstatus(amountread, total, 18);
-        if (!platform::write_fully(destination, std::span(destination_string).first(n),
-                                   destination_waits)) {
-            return k_writing_failed;
         }
     }
     if (!length && amountread > 0) {
