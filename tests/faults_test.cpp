@@ -101,24 +101,46 @@ TEST_F(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
 }
 
 TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
-    write_file(path("src"), pattern(300000));
-    // The coder stops in a write into the full FIFO, the read failure is
-    // switched on, then the coder's next read fails.
-    int reader = -1;
-    const int pid = start_stuck_on_fifo(
-        {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), QVCODE, "X", path("src"), path("fifo"), "pw"},
-        path("fifo"), reader);
-    ASSERT_GT(pid, 0);
-    const auto ctrl = run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
-                                   "enable name=posix/io/rw/read", std::to_string(pid)});
-    EXPECT_EQ(ctrl.status, 0) << ctrl.err;
-    // Whole blocks read before the failing read are all written, none after.
-    const std::size_t drained = drain(reader);
-    EXPECT_GT(drained, 86U);
-    EXPECT_LT(drained, 86U + 300000U);
-    EXPECT_EQ((drained - 86) % 25000, 0U);
-    EXPECT_EQ(wait_process(pid), 1);
-    EXPECT_EQ(err(), "qvcode: Error in reading source file\n");
+    write_file(path("plain"), pattern(300000));
+    ASSERT_EQ(qvcode({"X", path("plain"), path("coded"), "pw"}).status, 2);
+    for (const bool coder : {true, false}) {
+        SCOPED_TRACE(coder ? "qvcode" : "qvdecode");
+        ::unlink(path("fifo").c_str());
+        // The program stops in a write into the full FIFO, the read failure
+        // is switched on, then the program's next read fails.
+        int reader = -1;
+        const int pid = start_stuck_on_fifo(
+            {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), coder ? QVCODE : QVDECODE, "X",
+             coder ? path("plain") : path("coded"), path("fifo"), "pw"},
+            path("fifo"), reader);
+        ASSERT_GT(pid, 0);
+        const auto ctrl = run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
+                                       "enable name=posix/io/rw/read", std::to_string(pid)});
+        EXPECT_EQ(ctrl.status, 0) << ctrl.err;
+        // Whole blocks read before the failing read are all written, none after.
+        const std::size_t header = coder ? 86 : 0;
+        const std::size_t drained = drain(reader);
+        EXPECT_GT(drained, header);
+        EXPECT_LT(drained, header + 300000U);
+        EXPECT_EQ((drained - header) % 25000, 0U);
+        EXPECT_EQ(wait_process(pid), 1);
+        EXPECT_EQ(err(),
+                  std::string(coder ? "qvcode" : "qvdecode") + ": Error in reading source file\n");
+    }
+}
+
+TEST_F(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
+    write_file(path("plain"), pattern(1000));
+    for (const char* option : {"X", "S", "F"}) {
+        SCOPED_TRACE(option);
+        ASSERT_NE(qvcode({option, path("plain"), path("coded"), "pw"}).status, 1);
+        const auto r = run_process({"/usr/bin/fiu-run", "-x", "-c", "enable name=posix/io/rw/read",
+                                    QVDECODE, option, path("coded"), path("out"), "pw"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, option[0] == 'F' ? "qvdecode: Error in rading source file\n"
+                                          : "qvdecode: Error in reading source file\n");
+        EXPECT_FALSE(exists(path("out")));
+    }
 }
 
 TEST_F(Faults, WriteFailingPartWayEndsWithStatus1) {
