@@ -22,6 +22,42 @@ constexpr std::array<std::pair<short, const char*>, 3> k_usage{{
     {11, "         X or x 'Crypt'  Coding"},
 }};
 
+// Several blocks move in one read and one write; each is still transformed
+// and drawn as a block of its own.
+constexpr std::size_t k_blocks_per_chunk = 8;
+std::array<std::uint8_t, codec::k_block_size * k_blocks_per_chunk> g_chunk;
+
+// Draws the progress of each block in the order a block-by-block pass would:
+// read bar, transform box, transform bar. Drawing that would change no cell
+// is left out: a bar redrawn with the same count, a box drawn again.
+class progress {
+  public:
+    progress(std::int64_t total, const char* word) : total_(total), word_(word) {}
+
+    void block_done(std::uint64_t amountread) {
+        const std::int64_t cells = mygrrou::bar_cells(amountread, total_);
+        if (cells != read_cells_) {
+            mygrrou::putstatus(amountread, total_, 14);
+            read_cells_ = cells;
+        }
+        if (!box_drawn_) {
+            mygrrou::status(word_, 16);
+            box_drawn_ = true;
+        }
+        if (cells != transform_cells_) {
+            mygrrou::putstatus(amountread, total_, 18);
+            transform_cells_ = cells;
+        }
+    }
+
+  private:
+    std::int64_t total_;
+    const char* word_;
+    std::int64_t read_cells_ = 0;
+    std::int64_t transform_cells_ = 0;
+    bool box_drawn_ = false;
+};
+
 void write_line(std::string_view program_name, std::string_view text) {
     std::string line;
     line.reserve(program_name.size() + text.size() + 3);
@@ -56,8 +92,6 @@ void wipe_argument(char* argument) {
     std::memset(argument, 0, std::strlen(argument));
 }
 
-// The password is not needed after its key is taken; overwriting it in place
-// takes it out of the process list for the rest of the run.
 } // namespace
 
 void syntax() {
@@ -101,46 +135,6 @@ int run(const program& prog, int argc, char** argv) {
     platform::finish_terminal_output();
     return failed ? 1 : method->exit_status;
 }
-
-namespace {
-
-// Several blocks move in one read and one write; each is still transformed
-// and drawn as a block of its own.
-constexpr std::size_t k_blocks_per_chunk = 8;
-std::array<std::uint8_t, codec::k_block_size * k_blocks_per_chunk> g_chunk;
-
-// Draws the progress of each block in the order a block-by-block pass would:
-// read bar, transform box, transform bar. Drawing that would change no cell
-// is left out: a bar redrawn with the same count, a box drawn again.
-class progress {
-  public:
-    progress(std::int64_t total, const char* word) : total_(total), word_(word) {}
-
-    void block_done(std::uint64_t amountread) {
-        const std::int64_t cells = mygrrou::bar_cells(amountread, total_);
-        if (cells != read_cells_) {
-            mygrrou::putstatus(amountread, total_, 14);
-            read_cells_ = cells;
-        }
-        if (!box_drawn_) {
-            mygrrou::status(word_, 16);
-            box_drawn_ = true;
-        }
-        if (cells != transform_cells_) {
-            mygrrou::putstatus(amountread, total_, 18);
-            transform_cells_ = cells;
-        }
-    }
-
-  private:
-    std::int64_t total_;
-    const char* word_;
-    std::int64_t read_cells_ = 0;
-    std::int64_t transform_cells_ = 0;
-    bool box_drawn_ = false;
-};
-
-} // namespace
 
 failure transfer_blocks(int source, int destination, std::optional<std::uint64_t> length,
                         const codec::method_key& key, codec::block_transform transform,
