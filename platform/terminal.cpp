@@ -78,7 +78,22 @@ bool g_dirty = false;
 timespec g_last_frame{};
 terminal_state g_state;
 fd_sink g_sink;
-restore_bytes g_restore;
+// Two copies, so the handler always finds a whole one: the next is built in
+// the copy not in use, then the index flips.
+std::array<restore_bytes, 2> g_restore;
+volatile std::sig_atomic_t g_restore_in_use = 0;
+
+const restore_bytes& current_restore() {
+    return g_restore[g_restore_in_use == 0 ? 0 : 1];
+}
+
+void prepare_restore(terminal_size size) {
+    restore_bytes& next = g_restore[g_restore_in_use == 0 ? 1 : 0];
+    next.reset();
+    next.put("\x18"); // cancels a control sequence the signal cut short
+    append_restore(k_final_row, size, next);
+    g_restore_in_use = g_restore_in_use == 0 ? 1 : 0;
+}
 
 terminal_size query_size() {
     winsize ws{};
@@ -96,9 +111,7 @@ void present() {
     const terminal_size size = query_size();
     render_frame(g_state, active_screen(), size, g_sink);
     g_sink.flush();
-    g_restore.reset();
-    g_restore.put("\x18"); // cancels a control sequence the signal cut short
-    append_restore(k_final_row, size, g_restore);
+    prepare_restore(size);
     g_dirty = false;
 }
 
@@ -124,7 +137,8 @@ void on_change(bool changed) {
 
 extern "C" void restore_and_reraise(int signal_number) {
     const int saved_errno = errno;
-    write_bytes(g_fd, g_restore.data(), g_restore.size());
+    const restore_bytes& restore = current_restore();
+    write_bytes(g_fd, restore.data(), restore.size());
     errno = saved_errno;
     // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
     (void)::raise(signal_number);
@@ -166,8 +180,7 @@ bool start_terminal_output(int fd) {
     g_sink.attach(fd);
     g_active = true;
     g_state = terminal_state{};
-    g_restore.reset();
-    append_restore(k_final_row, query_size(), g_restore);
+    prepare_restore(query_size());
     install_signal_handlers();
     (void)std::atexit(finish_at_exit); // without it, the end of main still restores
     set_change_hook(on_change);
@@ -194,7 +207,8 @@ void finish_terminal_output() {
     present();
     // The text position the program left (row 24, column 1) is where the
     // shell's prompt goes; the restore puts the cursor there too.
-    g_sink.put(std::string_view(g_restore.data() + 1, g_restore.size() - 1));
+    const restore_bytes& restore = current_restore();
+    g_sink.put(std::string_view(restore.data() + 1, restore.size() - 1));
     g_sink.flush();
     g_active = false;
 }
