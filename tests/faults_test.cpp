@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +49,14 @@ class Faults : public ProgramTest {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const int pid = spawn_process(argv, "/dev/null", path("err"));
         reader = ::open(fifo.c_str(), O_RDONLY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Full means stuck: wait until the FIFO holds nearly its 64 KiB.
+        int queued = 0;
+        for (int i = 0; i < 2000 && queued < 60000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::ioctl(reader, FIONREAD, &queued);
+        }
+        EXPECT_GE(queued, 60000) << "the program never filled the FIFO";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return pid;
     }
     static std::size_t drain(int reader) {
