@@ -59,6 +59,21 @@ class Faults : public ProgramTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return pid;
     }
+    // Starts `argv` with its source the FIFO `fifo`, feeds it 60000 bytes and
+    // waits until the first two blocks are in `destination`; returns the pid,
+    // and in `writer` the FIFO's still open write end.
+    int start_fed_from_fifo(const std::vector<std::string>& argv, const std::string& fifo,
+                            const std::string& destination, int& writer) {
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int pid = spawn_process(argv, "/dev/null", path("err"));
+        writer = ::open(fifo.c_str(), O_WRONLY);
+        const bytes data = pattern(60000);
+        EXPECT_EQ(::write(writer, data.data(), data.size()), 60000);
+        for (int i = 0; i < 500 && read_file(destination).size() < 86 + 50000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return pid;
+    }
     static std::size_t drain(int reader) {
         std::size_t drained = 0;
         char buffer[65536];
@@ -187,17 +202,11 @@ TEST_F(Faults, SourceGrowingWhileReadIsCodedAsLongAsItWasAtTheStart) {
 
 TEST_F(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
     write_file(path("src"), pattern(300000));
-    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     fs::create_directory(path("folder"));
-    const int pid = spawn_process({QVCODE, "X", path("fifo"), path("folder/out"), "pw"},
-                                  "/dev/null", path("err"));
+    int writer = -1;
+    const int pid = start_fed_from_fifo({QVCODE, "X", path("fifo"), path("folder/out"), "pw"},
+                                        path("fifo"), path("folder/out"), writer);
     ASSERT_GT(pid, 0);
-    const int writer = ::open(path("fifo").c_str(), O_WRONLY);
-    const bytes data = pattern(60000);
-    ASSERT_EQ(::write(writer, data.data(), data.size()), 60000);
-    for (int i = 0; i < 500 && read_file(path("folder/out")).size() < 86 + 50000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     fs::remove_all(path("folder"));
     ::close(writer);
     EXPECT_EQ(wait_process(pid), 1);
@@ -206,17 +215,11 @@ TEST_F(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
 }
 
 TEST_F(Faults, SigtermMidRunKeepsWhatWasWritten) {
-    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     write_file(path("coded"), {'o', 'l', 'd'});
-    const int pid =
-        spawn_process({QVCODE, "S", path("fifo"), path("coded"), "pw"}, "/dev/null", path("err"));
+    int writer = -1;
+    const int pid = start_fed_from_fifo({QVCODE, "S", path("fifo"), path("coded"), "pw"},
+                                        path("fifo"), path("coded"), writer);
     ASSERT_GT(pid, 0);
-    const int writer = ::open(path("fifo").c_str(), O_WRONLY);
-    const bytes data = pattern(60000);
-    ASSERT_EQ(::write(writer, data.data(), data.size()), 60000);
-    for (int i = 0; i < 500 && read_file(path("coded")).size() < 86 + 50000; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     ::kill(pid, SIGTERM);
     EXPECT_EQ(wait_process(pid), 128 + SIGTERM);
     ::close(writer);
