@@ -20,29 +20,11 @@ void prepare_code(std::uint32_t passnum, method_key& key) {
     make_code_amounts(passnum, key.amounts);
 }
 
-void crypt_coder(const method_key& key, std::span<const std::uint8_t> source,
-                 std::span<std::uint8_t> destination) {
-    encrypt(key.passnum, source, destination);
-}
-void crypt_decoder(const method_key& key, std::span<const std::uint8_t> source,
-                   std::span<std::uint8_t> destination) {
-    decrypt(key.passnum, source, destination);
-}
-void cipher_coder(const method_key& key, std::span<const std::uint8_t> source,
-                  std::span<std::uint8_t> destination) {
-    encipher(key.codmethod, source, destination);
-}
-void cipher_decoder(const method_key& key, std::span<const std::uint8_t> source,
-                    std::span<std::uint8_t> destination) {
-    decipher(key.cod, source, destination);
-}
-void code_coder(const method_key& key, std::span<const std::uint8_t> source,
-                std::span<std::uint8_t> destination) {
-    encode(key.amounts, source, destination);
-}
-void code_decoder(const method_key& key, std::span<const std::uint8_t> source,
-                  std::span<std::uint8_t> destination) {
-    decode(key.amounts, source, destination);
+// A transform over the part of the key material it takes.
+template <auto transform, auto material>
+void with_key(const method_key& key, std::span<const std::uint8_t> source,
+              std::span<std::uint8_t> destination) {
+    transform(key.*material, source, destination);
 }
 
 constexpr std::string_view k_reading_failed = "Error in reading source file";
@@ -58,8 +40,8 @@ constexpr method_record k_crypt{"Crypt",
                                 k_reading_failed,
                                 2,
                                 keep_passnum,
-                                crypt_coder,
-                                crypt_decoder};
+                                with_key<encrypt, &method_key::passnum>,
+                                with_key<decrypt, &method_key::passnum>};
 
 constexpr method_record k_cipher{"Cipher",
                                  {'S', 's'},
@@ -70,8 +52,8 @@ constexpr method_record k_cipher{"Cipher",
                                  k_reading_failed,
                                  4,
                                  prepare_cipher,
-                                 cipher_coder,
-                                 cipher_decoder};
+                                 with_key<encipher, &method_key::codmethod>,
+                                 with_key<decipher, &method_key::cod>};
 
 // The third method, kept with its own texts; its header-read text is spelt as
 // the decoder has always shown it.
@@ -84,8 +66,8 @@ constexpr method_record k_code{"Code",
                                "Error in rading source file",
                                8,
                                prepare_code,
-                               code_coder,
-                               code_decoder};
+                               with_key<encode, &method_key::amounts>,
+                               with_key<decode, &method_key::amounts>};
 
 const method_record* find_method(char option) {
     // The order in which the option is compared: X, S, x, s, then F, f.
