@@ -1,7 +1,6 @@
 #include "qvdcodgr.h"
 
 #include "platform/files.h"
-#include "platform/terminal.h"
 
 #include <array>
 
@@ -40,8 +39,8 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
     }
 
     std::array<std::uint8_t, codec::k_header_size> image{};
-    const platform::transfer got = platform::read_fully(
-        source.fd.get(), image, source.length ? nullptr : platform::show_pending_frame);
+    const platform::transfer got =
+        platform::read_fully(source.fd.get(), image, qvrun::waiting_hook_for(source.fd.get()));
     if (got.failed) {
         return method.header_read_message;
     }

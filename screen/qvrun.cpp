@@ -92,13 +92,14 @@ void wipe_argument(char* argument) {
     std::memset(argument, 0, std::strlen(argument));
 }
 
-} // namespace
-
+// The three usage lines, rows 8, 10 and 11.
 void syntax() {
     for (const auto& [row, text] : k_usage) {
         mygrrou::qvcenter(text, row, mygrrou::k_background, mygrrou::k_text_colour);
     }
 }
+
+} // namespace
 
 int run(const program& prog, int argc, char** argv) {
     // A closed pipe as destination is a failed write, not a silent death.
@@ -142,11 +143,8 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     // Without a length, the bars are measured against an unknown total and
     // stay empty until the end, where they fill.
     const std::int64_t total = length ? static_cast<std::int64_t>(*length) : -1;
-    // A pipe can keep the program waiting: show the screen as it is first.
-    const platform::waiting_hook source_waits =
-        platform::is_regular_file(source) ? nullptr : platform::show_pending_frame;
-    const platform::waiting_hook destination_waits =
-        platform::is_regular_file(destination) ? nullptr : platform::show_pending_frame;
+    const platform::waiting_hook source_waits = waiting_hook_for(source);
+    const platform::waiting_hook destination_waits = waiting_hook_for(destination);
     // From a pipe a block goes on as soon as it is there, as it always has.
     const std::size_t chunk_size = source_waits == nullptr ? g_chunk.size() : codec::k_block_size;
     mygrrou::status("Read", 12);
@@ -188,6 +186,10 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         mygrrou::putstatus(amountread, static_cast<std::int64_t>(amountread), 18);
     }
     return std::nullopt;
+}
+
+platform::waiting_hook waiting_hook_for(int fd) {
+    return platform::is_regular_file(fd) ? nullptr : platform::show_pending_frame;
 }
 
 failure open_source(const char* name, source_file& source) {

@@ -40,8 +40,10 @@ struct program {
 // 1 on any failure, else the method's own.
 int run(const program& prog, int argc, char** argv);
 
-// The three usage lines, rows 8, 10 and 11.
-void syntax();
+// What a read or write on `fd` should call before it waits: nothing for a
+// regular file, which never keeps the program waiting; for a pipe or a
+// device, the pending frame, so the screen does not lag while it waits.
+platform::waiting_hook waiting_hook_for(int fd);
 
 // Moves the source through `transform` into the destination in blocks of
 // 25000 bytes, drawing the read box before the first block, the read bar
