@@ -1,5 +1,7 @@
 #include "methods.h"
 
+#include "messages.h"
+
 #include <utility>
 
 namespace codec {
@@ -27,8 +29,6 @@ void with_key(const method_key& key, std::span<const std::uint8_t> source,
     transform(key.*material, source, destination);
 }
 
-constexpr std::string_view k_reading_failed = "Error in reading source file";
-
 } // namespace
 
 constexpr method_record k_crypt{"Crypt",
@@ -37,7 +37,7 @@ constexpr method_record k_crypt{"Crypt",
                                 "Encrypted",
                                 "Decrypted",
                                 "File not coded with 'Crypt'",
-                                k_reading_failed,
+                                messages::reading_failed,
                                 2,
                                 keep_passnum,
                                 with_key<encrypt, &method_key::passnum>,
@@ -49,7 +49,7 @@ constexpr method_record k_cipher{"Cipher",
                                  "Enciphered",
                                  "Deciphered",
                                  "File not coded with 'Cipher'",
-                                 k_reading_failed,
+                                 messages::reading_failed,
                                  4,
                                  prepare_cipher,
                                  with_key<encipher, &method_key::codmethod>,
@@ -63,7 +63,7 @@ constexpr method_record k_code{"Code",
                                "Encoded",
                                "Decoded",
                                "File not coded with 'Code'",
-                               "Error in rading source file",
+                               messages::code_header_reading_failed,
                                8,
                                prepare_code,
                                with_key<encode, &method_key::amounts>,

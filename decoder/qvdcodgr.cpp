@@ -1,14 +1,11 @@
 #include "qvdcodgr.h"
 
+#include "codec/messages.h"
 #include "platform/files.h"
 
 #include <array>
 
 namespace {
-
-constexpr std::string_view k_password_wrong = "Password wrong";
-constexpr std::string_view k_not_coded = "File not coded by TORVEX V 1.2";
-constexpr std::string_view k_other_version = "File coded with different vesion of TORVEX";
 
 codec::method_key g_key;
 
@@ -17,11 +14,11 @@ qvrun::failure header_failure(codec::header_fault fault, const codec::method_rec
     case codec::header_fault::none:
         return std::nullopt;
     case codec::header_fault::password_wrong:
-        return k_password_wrong;
+        return codec::messages::password_wrong;
     case codec::header_fault::not_coded:
-        return k_not_coded;
+        return codec::messages::not_coded;
     case codec::header_fault::other_version:
-        return k_other_version;
+        return codec::messages::other_version;
     case codec::header_fault::other_method:
         return method.mismatch_message;
     }

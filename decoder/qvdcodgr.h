@@ -4,7 +4,8 @@
 #include "codec/header.h"
 #include "codec/methods.h"
 #include "codec/password.h"
-#include "screen/qvrun.h"
+#include "pass/block_loop.h"
+#include "pass/pass_files.h"
 
 // The decoding pass: the coded file is opened and its header read and checked
 // (password checksum, marker, version, method letter) before the destination

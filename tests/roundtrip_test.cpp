@@ -103,4 +103,37 @@ TEST_F(RoundTrip, EmptyPasswordCodesCryptDataUnchanged) {
     EXPECT_EQ(coded[82] | coded[83] | coded[84] | coded[85], 0);
 }
 
+// A password typed on a UTF-8 keyboard opens the file the DOS keyboard's code
+// page 437 bytes coded, and the other way round; one that does not convert
+// counts as its own bytes.
+TEST_F(RoundTrip, PasswordsCountAsTheDosKeyboardTypedThem) {
+    struct password_case {
+        const char* what;
+        std::string typed;
+        std::string dos_bytes;
+    };
+    const password_case cases[] = {
+        {"ASCII", "secret", "secret"},
+        {"Mueller", "M\xC3\xBCller", "\x4D\x81\x6C\x6C\x65\x72"},
+        {"naive cafe", "na\xC3\xAFve caf\xC3\xA9", "na\x8Bve caf\x82"},
+        {"o slash stands as typed", "\xC3\x86r\xC3\xB8", "\xC3\x86r\xC3\xB8"},
+        {"raw bytes", "\xFF\xFE\x81", "\xFF\xFE\x81"},
+    };
+    const bytes source = pattern(60000);
+    write_file(path("src"), source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* option : {"X", "S"}) {
+            ASSERT_LT(qvcode({option, path("src"), path("coded"), c.typed}).status, 16);
+            const bytes coded = read_file(path("coded"));
+            const auto key = codec::make_password_key(c.dos_bytes);
+            EXPECT_EQ(static_cast<std::uint32_t>(coded[82] | coded[83] << 8 | coded[84] << 16 |
+                                                 coded[85] << 24),
+                      key.checksum);
+            EXPECT_LT(qvdecode({option, path("coded"), path("back"), c.dos_bytes}).status, 16);
+            EXPECT_EQ(read_file(path("back")), source);
+        }
+    }
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The block loop both programs share, in-process: its bars, its boxes and how
 // it ends when the source does not hold what was expected.
+#include "pass/block_loop.h"
 #include "platform/textscreen.h"
-#include "screen/qvrun.h"
 
 #include <gtest/gtest.h>
 

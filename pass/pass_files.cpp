@@ -1,0 +1,40 @@
+#include "pass_files.h"
+
+namespace qvrun {
+
+failure open_source(const char* name, source_file& source) {
+    source.fd = platform::unique_fd(platform::open_for_reading(name));
+    if (!source.fd) {
+        return k_opening_source_failed;
+    }
+    const auto facts = platform::describe_open_file(source.fd.get());
+    if (!facts || facts->is_directory) {
+        return k_opening_source_failed;
+    }
+    source.length = facts->length;
+    return std::nullopt;
+}
+
+failure open_destination(const source_file& source, const char* name,
+                         destination_file& destination) {
+    if (platform::names_same_file(source.fd.get(), name)) {
+        return k_opening_destination_failed;
+    }
+    destination.fd = platform::unique_fd(platform::open_for_writing(name));
+    if (!destination.fd) {
+        return k_opening_destination_failed;
+    }
+    destination.named = platform::has_name(destination.fd.get());
+    return std::nullopt;
+}
+
+failure close_files(source_file& source, destination_file& destination) {
+    source.fd.close();
+    const bool removed = destination.named && !platform::has_name(destination.fd.get());
+    if (!destination.fd.close() || removed) {
+        return k_writing_failed;
+    }
+    return std::nullopt;
+}
+
+} // namespace qvrun
