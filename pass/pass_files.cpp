@@ -11,7 +11,10 @@ failure open_source(const char* name, source_file& source) {
     if (!facts || facts->is_directory) {
         return k_opening_source_failed;
     }
-    source.length = facts->length;
+    // A file that reports no length may hold data all the same (/proc's
+    // files do): it is read to its end, as a pipe is. A truly empty file ends
+    // the same way, with nothing read.
+    source.length = facts->length == 0 ? std::nullopt : facts->length;
     return std::nullopt;
 }
 

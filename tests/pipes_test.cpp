@@ -115,4 +115,20 @@ TEST_F(Pipes, DestinationThatHadNoNameToBeginWithIsNoFailure) {
     ::close(fd);
 }
 
+// /proc's files report a length of 0 and hold data all the same.
+TEST_F(Pipes, FileReportingNoLengthIsReadToItsEnd) {
+    std::ifstream in("/proc/version", std::ios::binary);
+    const bytes version((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(version.empty());
+    for (const char* option : {"X", "S", "F"}) {
+        SCOPED_TRACE(option);
+        const auto coded = qvcode({option, "/proc/version", path("coded"), "pw"});
+        EXPECT_EQ(coded.err, "");
+        EXPECT_LT(coded.status, 16);
+        EXPECT_EQ(read_file(path("coded")).size(), 86 + version.size());
+        EXPECT_EQ(qvdecode({option, path("coded"), path("back"), "pw"}).status, coded.status);
+        EXPECT_EQ(read_file(path("back")), version);
+    }
+}
+
 } // namespace
