@@ -62,6 +62,9 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     progress bars(total, word);
     std::uint64_t amountread = 0;
     while (!length || amountread < *length) {
+        // A read or write can take long on slow storage too: what the last
+        // blocks drew goes out first, so the screen never lags behind.
+        platform::show_pending_frame();
         const std::uint64_t left = length ? *length - amountread : chunk_size;
         const std::span<std::uint8_t> chunk = std::span(g_chunk).first(
             static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size)));

@@ -40,7 +40,9 @@ void report(std::string_view program_name, std::string_view message, bool with_u
             bool on_terminal) {
     const std::string text(message);
     mygrrou::error(text.c_str());
-    if (on_terminal) {
+    // Standard error redirected to a log, even from a terminal, gets the
+    // line the screen shows; the terminal itself is not written twice.
+    if (on_terminal && platform::is_screen_terminal(STDERR_FILENO)) {
         return;
     }
     if (with_usage) {
@@ -67,8 +69,10 @@ void syntax() {
 } // namespace
 
 int run(const program& prog, int argc, char** argv) {
-    // A closed pipe as destination is a failed write, not a silent death.
+    // A closed pipe as destination, or a file-size limit reached, is a failed
+    // write with its message, not a silent death.
     (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
     const bool on_terminal = platform::start_terminal_output(STDOUT_FILENO);
     platform::_clearscreen(0);
     platform::_displaycursor(0);

@@ -47,7 +47,7 @@ void write_cell(terminal_state& state, int row, int column, const cell& wanted, 
         move_to(row, column, out);
     }
     if (!state.attributes_known || !same_attributes(state.attributes, wanted)) {
-        append_sgr(wanted, out);
+        append_sgr(wanted, out, state.colours);
         state.attributes = wanted;
         state.attributes_known = true;
     }
@@ -78,14 +78,14 @@ void place_cursor(terminal_state& state, const text_screen& wanted, byte_sink& o
 
 } // namespace
 
-void append_sgr(const cell& attributes, byte_sink& out) {
+void append_sgr(const cell& attributes, byte_sink& out, bool colours) {
     out.put("\x1b[0");
-    if (attributes.fg != 7) {
+    if (colours && attributes.fg != 7) {
         const int base = k_ansi_of_dos[attributes.fg & 7U];
         out.put(";");
         put_number(attributes.fg < 8 ? 30 + base : 90 + base, out);
     }
-    if (attributes.bg != 0) {
+    if (colours && attributes.bg != 0) {
         out.put(";");
         put_number(40 + k_ansi_of_dos[attributes.bg & 7U], out);
     }

@@ -32,6 +32,9 @@ struct terminal_state {
     cell attributes; // fg, bg and blink of the last SGR sent
     bool cursor_visible = true;
     bool started = false;
+    // Off when the user asks for no colour (NO_COLOR): every cell then shows
+    // in the terminal's own colours, blink and all else unchanged.
+    bool colours = true;
 };
 
 // Sends what differs between `state` and `wanted`, within the terminal's size,
@@ -45,7 +48,8 @@ void render_frame(terminal_state& state, const text_screen& wanted, terminal_siz
 
 // The SGR sequence for a cell's colours: 7 on 0 show as the terminal's own
 // default colours, the DOS colours map to the terminal's 16, blink to blink.
-void append_sgr(const cell& attributes, byte_sink& out);
+// Without colours, only blink is sent.
+void append_sgr(const cell& attributes, byte_sink& out, bool colours = true);
 
 // The sequence that leaves a terminal usable: colours reset, cursor shown and
 // at the given row (clamped to the terminal), column 1.

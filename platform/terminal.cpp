@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,6 +23,10 @@ namespace {
 constexpr long k_frame_interval_ns = 33'000'000; // about 30 frames a second
 constexpr int k_final_row = 24;
 constexpr std::array<int, 4> k_restoring_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals that stop the program: the terminal is restored while it is stopped
+// and drawn afresh when it goes on.
+constexpr std::array<int, 3> k_stopping_signals{SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::string_view k_hide_cursor = "\x1b[?25l";
 
 void write_bytes(int fd, const char* data, std::size_t size) {
     write_fully(fd, {reinterpret_cast<const std::uint8_t*>(data), size});
@@ -82,6 +87,11 @@ fd_sink g_sink;
 // the copy not in use, then the index flips.
 std::array<restore_bytes, 2> g_restore;
 volatile std::sig_atomic_t g_restore_in_use = 0;
+// Set when the program goes on after a stop: the shell has used the terminal
+// meanwhile, so the next frame is sent whole.
+volatile std::sig_atomic_t g_resumed = 0;
+// Whether the screen is on the terminal now, for the handlers.
+volatile std::sig_atomic_t g_drawing = 0;
 
 const restore_bytes& current_restore() {
     return g_restore[g_restore_in_use == 0 ? 0 : 1];
@@ -108,6 +118,10 @@ long elapsed_ns(const timespec& from, const timespec& to) {
 }
 
 void present() {
+    if (g_resumed != 0) {
+        g_resumed = 0;
+        g_state.started = false;
+    }
     const terminal_size size = query_size();
     render_frame(g_state, active_screen(), size, g_sink);
     g_sink.flush();
@@ -115,22 +129,18 @@ void present() {
     g_dirty = false;
 }
 
-// The clock is read only while a change waits to be shown, and then only at
-// every few operations, so a run that redraws the same cells block after
-// block costs next to nothing here.
-constexpr unsigned k_operations_per_clock_check = 64;
-unsigned g_operations_while_dirty = 0;
-
+// The clock is read only while a change waits to be shown; the coarse clock
+// costs nanoseconds, so it is read at every operation then, and a change never
+// waits for a later one to be shown.
 void on_change(bool changed) {
-    g_dirty = g_dirty || changed;
-    if (!g_dirty || (g_operations_while_dirty++ % k_operations_per_clock_check) != 0) {
+    g_dirty = g_dirty || changed || g_resumed != 0;
+    if (!g_dirty) {
         return;
     }
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
         g_last_frame = now;
-        g_operations_while_dirty = 0;
         present();
     }
 }
@@ -144,18 +154,79 @@ extern "C" void restore_and_reraise(int signal_number) {
     (void)::raise(signal_number);
 }
 
+extern "C" void restore_and_stop(int signal_number);
+
+struct sigaction stopping_action() {
+    struct sigaction action {};
+    action.sa_handler = restore_and_stop;
+    // All three stay blocked in the handler, so its own writes to the
+    // terminal, from the background too, never stop it half way.
+    sigemptyset(&action.sa_mask);
+    for (const int stopping : k_stopping_signals) {
+        sigaddset(&action.sa_mask, stopping);
+    }
+    // No SA_RESTART: a read waiting on a pipe returns, so the program draws
+    // its frame afresh as soon as it goes on, not when the next data comes.
+    action.sa_flags = 0;
+    return action;
+}
+
+extern "C" void restore_and_stop(int signal_number) {
+    const int saved_errno = errno;
+    const restore_bytes& restore = current_restore();
+    write_bytes(g_fd, restore.data(), restore.size());
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal_number, &default_action, nullptr);
+    sigset_t only_this;
+    sigemptyset(&only_this);
+    sigaddset(&only_this, signal_number);
+    (void)::raise(signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &only_this, nullptr); // stops here until SIGCONT
+    ::sigprocmask(SIG_BLOCK, &only_this, nullptr);
+    const struct sigaction again = stopping_action();
+    ::sigaction(signal_number, &again, nullptr);
+    errno = saved_errno;
+}
+
+// Going on after any stop, SIGSTOP's included.
+extern "C" void hide_cursor_and_redraw(int) {
+    if (g_drawing == 0) {
+        return;
+    }
+    const int saved_errno = errno;
+    write_bytes(g_fd, k_hide_cursor.data(), k_hide_cursor.size());
+    g_resumed = 1;
+    errno = saved_errno;
+}
+
+// Signals already ignored (under nohup and friends) stay ignored.
+void install_unless_ignored(int signal_number, const struct sigaction& action) {
+    struct sigaction previous {};
+    ::sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     for (const int signal_number : k_restoring_signals) {
-        struct sigaction previous {};
-        ::sigaction(signal_number, nullptr, &previous);
-        if (previous.sa_handler != SIG_IGN) { // keep what nohup and friends set
-            ::sigaction(signal_number, &action, nullptr);
-        }
+        install_unless_ignored(signal_number, action);
     }
+    const struct sigaction stopping = stopping_action();
+    for (const int signal_number : k_stopping_signals) {
+        install_unless_ignored(signal_number, stopping);
+    }
+    struct sigaction going_on {};
+    going_on.sa_handler = hide_cursor_and_redraw;
+    sigemptyset(&going_on.sa_mask);
+    going_on.sa_flags = 0;
+    ::sigaction(SIGCONT, &going_on, nullptr);
 }
 
 void finish_at_exit() {
@@ -172,6 +243,13 @@ bool is_smart_terminal(int fd) {
     return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
+bool is_screen_terminal(int fd) {
+    struct stat screen {};
+    struct stat other {};
+    return g_active && ::isatty(fd) != 0 && ::fstat(g_fd, &screen) == 0 &&
+           ::fstat(fd, &other) == 0 && screen.st_rdev == other.st_rdev;
+}
+
 bool start_terminal_output(int fd) {
     if (g_active || !is_smart_terminal(fd)) {
         return g_active;
@@ -179,7 +257,10 @@ bool start_terminal_output(int fd) {
     g_fd = fd;
     g_sink.attach(fd);
     g_active = true;
+    g_drawing = 1;
     g_state = terminal_state{};
+    const char* no_color = std::getenv("NO_COLOR");
+    g_state.colours = no_color == nullptr || *no_color == '\0';
     prepare_restore(query_size());
     install_signal_handlers();
     (void)std::atexit(finish_at_exit); // without it, the end of main still restores
@@ -194,7 +275,7 @@ void present_terminal_output() {
 }
 
 void show_pending_frame() {
-    if (g_active && g_dirty) {
+    if (g_active && (g_dirty || g_resumed != 0)) {
         present();
     }
 }
@@ -204,6 +285,7 @@ void finish_terminal_output() {
         return;
     }
     set_change_hook(nullptr);
+    g_drawing = 0;
     present();
     // The text position the program left (row 24, column 1) is where the
     // shell's prompt goes; the restore puts the cursor there too.

@@ -9,8 +9,15 @@ bool is_smart_terminal(int fd);
 // returns whether it does. Frames are sent at most about 30 times a second,
 // each with only the cells that changed. Until the program ends, SIGINT,
 // SIGTERM, SIGHUP and SIGQUIT first restore the terminal, then end the program
-// as they would have. Without a terminal nothing is ever written.
+// as they would have; SIGTSTP, SIGTTIN and SIGTTOU restore it, then stop the
+// program, and when it goes on (SIGCONT) the cursor is hidden again and the
+// whole frame sent afresh. NO_COLOR set and not empty draws every cell in the
+// terminal's own colours. Without a terminal nothing is ever written.
 bool start_terminal_output(int fd);
+
+// Whether `fd` is the very terminal the screen is drawn on (another name for
+// it included); false when nothing is drawn.
+bool is_screen_terminal(int fd);
 
 // Sends what changed now, whether or not a frame is due.
 void present_terminal_output();

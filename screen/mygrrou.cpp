@@ -86,11 +86,14 @@ std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile
 }
 
 void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {
-    const std::int64_t cells = bar_cells(amountread, lengthofsourcefile);
+    // Past the screen's last column every further cell would land on that
+    // same last cell again: the drawing stops there, with the same result.
+    constexpr std::int64_t k_last_visible = platform::k_columns - k_bar_start_column;
+    const std::int64_t cells = std::min(bar_cells(amountread, lengthofsourcefile), k_last_visible);
     const auto row = static_cast<short>(y);
     for (std::int64_t i = 1; i <= cells; ++i) {
-        const auto column = std::min<std::int64_t>(k_bar_start_column + i, 32767);
-        print(k_bar_cell, static_cast<short>(column), row, k_background, k_text_colour);
+        print(k_bar_cell, static_cast<short>(k_bar_start_column + i), row, k_background,
+              k_text_colour);
     }
 }
 

@@ -106,13 +106,14 @@ TEST_F(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
     constexpr int k_limit = 86 + 60000;
     for (const bool coder : {true, false}) {
         SCOPED_TRACE(coder ? "qvcode" : "qvdecode");
-        // Past the limit a write stores what fits, then fails (SIGXFSZ ignored).
+        // Past the limit a write stores what fits, then fails; the limit's
+        // signal must not end the program without its message.
         const std::string program = coder ? QVCODE : QVDECODE;
         const std::string from = coder ? path("src") : path("coded");
-        const auto r = run_process({"/bin/sh", "-c",
-                                    "trap '' XFSZ; ulimit -f " + std::to_string(k_limit / 512 + 1) +
-                                        "; exec \"$0\" X \"$1\" \"$2\" pw",
-                                    program, from, path("out")});
+        const auto r = run_process(
+            {"/bin/sh", "-c",
+             "ulimit -f " + std::to_string(k_limit / 512 + 1) + "; exec \"$0\" X \"$1\" \"$2\" pw",
+             program, from, path("out")});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
                              ": Error in writing to destination file\n");

@@ -147,6 +147,17 @@ TEST_F(Mygrrou, PutstatusPastTheTotalDrawsPastTheBoxSide) {
     EXPECT_EQ(at(14, 75), k_startup_blank);
 }
 
+// An amount far past the total ends at the screen's last column, as every
+// further cell would, and does not take a step per unit of it.
+TEST_F(Mygrrou, PutstatusFarPastTheTotalStopsAtTheLastColumn) {
+    mygrrou::putstatus(70, 50, 14); // the last cells already clamp to column 80
+    const platform::text_screen reaching_the_edge = platform::active_screen();
+    platform::reset_screen();
+    mygrrou::putstatus(UINT64_MAX, 1, 14);
+    EXPECT_EQ(platform::active_screen(), reaching_the_edge);
+    EXPECT_EQ(at(14, 80), yellow(0xDB));
+}
+
 TEST_F(Mygrrou, ErrorBlinksCentredOnRow21AndOverwritesOnlyItsOwnCells) {
     mygrrou::error("File coded with different vesion of TORVEX");
     mygrrou::error("Password wrong");

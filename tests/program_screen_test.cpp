@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include <csignal>
@@ -172,6 +174,173 @@ TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
         EXPECT_EQ(term.at(16, 32).glyph, U'A') << "the transform box was drawn before";
         EXPECT_GE(read_file(path("coded")).size(), 86U + 75000U) << "what was written stays";
     }
+}
+
+// Feeds a FIFO from a thread: `first` bytes at once, then nothing until
+// release(), when the source ends.
+class fifo_feeder {
+  public:
+    fifo_feeder(const std::string& fifo, std::size_t first) {
+        ::unlink(fifo.c_str());
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        thread_ = std::thread([this, fifo, first] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            const std::vector<std::uint8_t> block(first, 'q');
+            EXPECT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(first));
+            while (!released_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ::close(fd);
+        });
+    }
+    ~fifo_feeder() { release(); }
+    void release() {
+        released_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+  private:
+    std::atomic<bool> released_{false};
+    std::thread thread_;
+};
+
+bool wait_until(const std::function<bool()>& holds) {
+    for (int i = 0; i < 1000; ++i) {
+        if (holds()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Ctrl-Z gives the shell a usable terminal; fg draws the whole frame again,
+// in its place, even after the shell has scrolled the terminal.
+TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
+    fifo_feeder feeder(path("fifo"), 60000);
+    const std::string command =
+        "set -m; " + shell_quote(QVCODE) + " S " + shell_quote(path("fifo")) + " " +
+        shell_quote(path("coded")) + " pw; echo stopped > " + shell_quote(path("stopped")) +
+        "; i=0; while [ $i -lt 30 ]; do echo shell line $i; i=$((i+1)); done; fg; echo $? > " +
+        shell_quote(path("status")) + "; sleep 600";
+    tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 50000; }));
+    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
+    pane.send_keys("C-z");
+    ASSERT_TRUE(wait_for_file(path("stopped"), std::chrono::seconds(20)));
+
+    // Stopped: the shell wrote its lines in the terminal's own colours with
+    // the cursor shown, then fg brought the program back.
+    expect_start(k_coder_title);
+    mygrrou::status("Read", 12);
+    mygrrou::status("Enciphered", 16);
+    const text_screen running = active_screen();
+    ASSERT_TRUE(wait_until([&] {
+        const vt::terminal term = pane.capture();
+        return vt::compare(term, running).empty() && !term.cursor_visible();
+    })) << vt::compare(pane.capture(), running);
+
+    feeder.release();
+    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    std::ifstream(path("status")) >> status;
+    EXPECT_EQ(status, 4);
+    expect_shows(pane.capture(), finished(k_coder_title, "Enciphered"));
+}
+
+// While stopped, what the shell prints shows in the terminal's own colours
+// with the cursor shown.
+TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
+    fifo_feeder feeder(path("fifo"), 60000);
+    const std::string command = "set -m; " + shell_quote(QVCODE) + " X " +
+                                shell_quote(path("fifo")) + " " + shell_quote(path("coded")) +
+                                " pw; printf '#'; echo stopped > " + shell_quote(path("stopped")) +
+                                "; sleep 600";
+    tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 50000; }));
+    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
+    pane.send_keys("C-z");
+    ASSERT_TRUE(wait_for_file(path("stopped"), std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const vt::terminal term = pane.capture();
+    EXPECT_TRUE(term.cursor_visible());
+    bool found = false;
+    for (int row = 1; row <= term.rows() && !found; ++row) {
+        for (int column = 1; column <= term.columns() && !found; ++column) {
+            if (term.at(row, column).glyph == U'#') {
+                EXPECT_EQ(term.at(row, column), (vt::glyph_cell{U'#', 7, 0, false}));
+                found = true;
+            }
+        }
+    }
+    EXPECT_TRUE(found) << "the shell went on after the stop";
+    ::kill(pid_of(std::string(QVCODE) + " X"), SIGKILL);
+}
+
+// A file-size limit is the write failure it is, with its message and the
+// terminal restored, not a death by SIGXFSZ.
+TEST_F(ProgramScreen, FileSizeLimitIsAWriteFailureOnTheScreen) {
+    write_file(path("src"), pattern(200000));
+    const std::string command = "ulimit -f 100; " + shell_quote(QVCODE) + " S " +
+                                shell_quote(path("src")) + " " + shell_quote(path("coded")) +
+                                " pw; echo $? > " + shell_quote(path("status")) + "; sleep 600";
+    tmux_pane pane(command);
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(30)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    std::ifstream(path("status")) >> status;
+    EXPECT_EQ(status, 1);
+    const vt::terminal term = pane.capture();
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.cursor_row(), 24);
+    std::string error_line;
+    for (int column = 22; column <= 57; ++column) {
+        error_line += static_cast<char>(term.at(21, column).glyph);
+    }
+    EXPECT_EQ(error_line, "Error in writing to destination file");
+}
+
+// Standard error sent to a log from a terminal gets the failure's line; the
+// terminal itself shows it on the error line only.
+TEST_F(ProgramScreen, FailureLineReachesALogAsWellAsTheScreen) {
+    write_file(path("src"), pattern(1000));
+    ASSERT_EQ(qvcode({"S", path("src"), path("coded"), "pw"}).status, 4);
+    int status = 0;
+    const vt::terminal term =
+        run_in_terminal("/bin/sh",
+                        {"-c", shell_quote(QVDECODE) + " X " + shell_quote(path("coded")) + " " +
+                                   shell_quote(path("out")) + " pw 2>>" + shell_quote(path("log"))},
+                        status);
+    EXPECT_EQ(status, 1);
+    expect_shows(term, failed(k_decoder_title, "File not coded with 'Crypt'"));
+    std::ifstream log(path("log"));
+    const std::string logged((std::istreambuf_iterator<char>(log)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, "qvdecode: File not coded with 'Crypt'\n");
+}
+
+// NO_COLOR keeps the layout, the glyphs, the blink and the cursor, and draws
+// every cell in the terminal's own colours.
+TEST_F(ProgramScreen, NoColorDrawsInTheTerminalsOwnColours) {
+    write_file(path("src"), pattern(1000));
+    ASSERT_EQ(qvcode({"S", path("src"), path("coded"), "pw"}).status, 4);
+    int status = 0;
+    const vt::terminal term = run_in_terminal(
+        "/usr/bin/env", {"NO_COLOR=1", QVDECODE, "S", path("coded"), path("out"), "PW"}, status);
+    EXPECT_EQ(status, 1);
+    text_screen plain = failed(k_decoder_title, "Password wrong");
+    for (cell& c : plain.cells) {
+        c.fg = 7;
+        c.bg = 0;
+    }
+    expect_shows(term, plain);
+    EXPECT_TRUE(term.at(21, 33).blink);
 }
 
 } // namespace
