@@ -2,7 +2,12 @@
 # than flags scattered per target.
 add_library(qv_options INTERFACE)
 target_compile_options(qv_options INTERFACE
-  -Wall -Wextra -Werror -Wshadow -Wconversion -Wsign-conversion)
+  -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion)
+# Warnings stop the project's own checks; a user's build with a newer compiler
+# only shows them.
+if(QV_WERROR)
+  target_compile_options(qv_options INTERFACE -Werror)
+endif()
 
 # The programs carry their C++ runtime, so they start fast and install anywhere.
 add_library(qv_program INTERFACE)

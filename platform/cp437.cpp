@@ -86,7 +86,8 @@ std::optional<decoded> decode_utf8(std::span<const char> bytes) {
     char32_t cp = 0;
     if (lead < 0x80) {
         return decoded{lead, 1};
-    } else if ((lead & 0xE0) == 0xC0) {
+    }
+    if ((lead & 0xE0) == 0xC0) {
         size = 2;
         cp = lead & 0x1Fu;
     } else if ((lead & 0xF0) == 0xE0) {
