@@ -122,6 +122,7 @@ void present() {
         g_resumed = 0;
         g_state.started = false;
     }
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &g_last_frame);
     const terminal_size size = query_size();
     render_frame(g_state, active_screen(), size, g_sink);
     g_sink.flush();
@@ -140,7 +141,6 @@ void on_change(bool changed) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
-        g_last_frame = now;
         present();
     }
 }

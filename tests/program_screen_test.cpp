@@ -343,4 +343,28 @@ TEST_F(ProgramScreen, NoColorDrawsInTheTerminalsOwnColours) {
     EXPECT_TRUE(term.at(21, 33).blink);
 }
 
+// On slow storage a read can take seconds: what the blocks before it drew is
+// on the terminal while it waits, not held back for the next change.
+TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
+    write_file(path("src"), pattern(400000));
+    // The second read of the source (its second half) takes three seconds.
+    const std::string command = "strace -qq -o /dev/null -P " + shell_quote(path("src")) +
+                                " -e trace=read -e inject=read:delay_enter=3000000:when=2 " +
+                                shell_quote(QVCODE) + " X " + shell_quote(path("src")) + " " +
+                                shell_quote(path("coded")) + " pw; echo $? > " +
+                                shell_quote(path("status")) + "; sleep 600";
+    tmux_pane pane(command);
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 200000; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(wait_for_file(path("status"), std::chrono::seconds(0))) << "still reading";
+    expect_start(k_coder_title);
+    mygrrou::status("Read", 12);
+    mygrrou::putstatus(200000, 400000, 14);
+    mygrrou::status("Encrypted", 16);
+    mygrrou::putstatus(200000, 400000, 18);
+    EXPECT_EQ(vt::compare(pane.capture(), active_screen()), "");
+    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+}
+
 } // namespace
