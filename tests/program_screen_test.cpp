@@ -279,7 +279,8 @@ TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
         }
     }
     EXPECT_TRUE(found) << "the shell went on after the stop";
-    ::kill(pid_of(std::string(QVCODE) + " X"), SIGKILL);
+    // Only this test's run: other tests run the same program at the same time.
+    ::kill(pid_of(std::string(QVCODE) + " X " + path("fifo")), SIGKILL);
 }
 
 // A file-size limit is the write failure it is, with its message and the
