@@ -1,7 +1,9 @@
 # Whether to build a part that needs a package: `setting` is AUTO (when the
-# package is there), ON (required) or OFF. The answer lands in `result`.
+# package is there), ON (required) or OFF, in any case; anything else is an
+# error. The answer lands in `result`.
 function(qv_wanted setting package result)
-  set(wanted ${${setting}})
+  set_property(CACHE ${setting} PROPERTY STRINGS AUTO ON OFF)
+  string(TOUPPER "${${setting}}" wanted)
   if(wanted STREQUAL "AUTO")
     find_package(${package} QUIET)
     if(${package}_FOUND)
@@ -10,10 +12,12 @@ function(qv_wanted setting package result)
       message(STATUS "${package} not found: ${setting} left out")
       set(${result} OFF PARENT_SCOPE)
     endif()
-  elseif(wanted)
+  elseif(wanted MATCHES "^(ON|YES|TRUE|Y|1)$")
     find_package(${package} REQUIRED)
     set(${result} ON PARENT_SCOPE)
-  else()
+  elseif(wanted MATCHES "^(OFF|NO|FALSE|N|0)$")
     set(${result} OFF PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "${setting} is AUTO, ON or OFF, not '${${setting}}'")
   endif()
 endfunction()

@@ -1,9 +1,11 @@
 #include "pass_files.h"
 
+#include "platform/terminal.h"
+
 namespace qvrun {
 
 failure open_source(const char* name, source_file& source) {
-    source.fd = platform::unique_fd(platform::open_for_reading(name));
+    source.fd = platform::unique_fd(platform::open_for_reading(name, platform::show_pending_frame));
     if (!source.fd) {
         return k_opening_source_failed;
     }
@@ -23,7 +25,8 @@ failure open_destination(const source_file& source, const char* name,
     if (platform::names_same_file(source.fd.get(), name)) {
         return k_opening_destination_failed;
     }
-    destination.fd = platform::unique_fd(platform::open_for_writing(name));
+    destination.fd =
+        platform::unique_fd(platform::open_for_writing(name, platform::show_pending_frame));
     if (!destination.fd) {
         return k_opening_destination_failed;
     }

@@ -30,20 +30,28 @@ bool unique_fd::close() {
     return stored;
 }
 
-int open_for_reading(const char* name) {
-    int fd = -1;
-    do {
-        fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+int open_for_reading(const char* name, waiting_hook interrupted) {
+    for (;;) {
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+        if (interrupted != nullptr) {
+            interrupted();
+        }
+    }
 }
 
-int open_for_writing(const char* name) {
-    int fd = -1;
-    do {
-        fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+int open_for_writing(const char* name, waiting_hook interrupted) {
+    for (;;) {
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+        if (interrupted != nullptr) {
+            interrupted();
+        }
+    }
 }
 
 bool close_file(int fd) {

@@ -29,10 +29,17 @@ class unique_fd {
     int fd_ = -1;
 };
 
-// Opens for binary reading ("rb"); -1 on failure.
-int open_for_reading(const char* name);
-// Opens for binary writing ("wb"): creates the file or empties it; -1 on failure.
-int open_for_writing(const char* name);
+// Called when a read or write is about to wait for another program (a pipe
+// with nothing in it, or full), so whatever is pending can be shown first.
+using waiting_hook = void (*)();
+
+// Opens for binary reading ("rb"); -1 on failure. Opening a FIFO waits for
+// its other end; the hook runs whenever that wait is interrupted (the program
+// went on after a stop, say), so the screen is shown again meanwhile.
+int open_for_reading(const char* name, waiting_hook interrupted = nullptr);
+// Opens for binary writing ("wb"): creates the file or empties it; -1 on
+// failure. The hook as for open_for_reading.
+int open_for_writing(const char* name, waiting_hook interrupted = nullptr);
 // Closes; false when the system reports that data could not be stored.
 bool close_file(int fd);
 
@@ -47,10 +54,6 @@ std::optional<file_facts> describe_open_file(int fd);
 // Whether `name` names the very file open on `fd` (same device and inode),
 // whatever the path, hard link or symbolic link. False if `name` does not exist.
 bool names_same_file(int fd, const char* name);
-
-// Called when a read or write is about to wait for another program (a pipe
-// with nothing in it, or full), so whatever is pending can be shown first.
-using waiting_hook = void (*)();
 
 // How far a read or write got: the bytes moved, and whether it then failed.
 struct transfer {

@@ -39,6 +39,7 @@ void start_terminal(terminal_state& state, terminal_size size, byte_sink& out) {
     state.cursor_column = 1;
     state.attributes = cell{};
     state.attributes_known = true;
+    state.cursor_visible = true; // as a terminal handed over shows it
     state.started = true;
 }
 

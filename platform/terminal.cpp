@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace platform {
@@ -26,7 +27,6 @@ constexpr std::array<int, 4> k_restoring_signals{SIGINT, SIGTERM, SIGHUP, SIGQUI
 // Signals that stop the program: the terminal is restored while it is stopped
 // and drawn afresh when it goes on.
 constexpr std::array<int, 3> k_stopping_signals{SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::string_view k_hide_cursor = "\x1b[?25l";
 
 void write_bytes(int fd, const char* data, std::size_t size) {
     write_fully(fd, {reinterpret_cast<const std::uint8_t*>(data), size});
@@ -90,11 +90,29 @@ volatile std::sig_atomic_t g_restore_in_use = 0;
 // Set when the program goes on after a stop: the shell has used the terminal
 // meanwhile, so the next frame is sent whole.
 volatile std::sig_atomic_t g_resumed = 0;
-// Whether the screen is on the terminal now, for the handlers.
-volatile std::sig_atomic_t g_drawing = 0;
+// Whether a frame went out since the terminal was last restored: only then
+// does a handler write the restore.
+volatile std::sig_atomic_t g_unrestored = 0;
 
 const restore_bytes& current_restore() {
     return g_restore[g_restore_in_use == 0 ? 0 : 1];
+}
+
+// A job in the background leaves the terminal to the shell: nothing is drawn
+// or restored until it is brought to the foreground (which continues it).
+// A terminal that is not the controlling one has no foreground to ask about.
+bool in_foreground() {
+    const pid_t foreground = ::tcgetpgrp(g_fd);
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+// The restore, written by a handler when it is owed.
+void write_restore_if_owed() {
+    if (g_unrestored != 0 && in_foreground()) {
+        const restore_bytes& restore = current_restore();
+        write_bytes(g_fd, restore.data(), restore.size());
+        g_unrestored = 0;
+    }
 }
 
 void prepare_restore(terminal_size size) {
@@ -118,12 +136,16 @@ long elapsed_ns(const timespec& from, const timespec& to) {
 }
 
 void present() {
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &g_last_frame);
+    if (!in_foreground()) {
+        return; // the change waits for the job to come back
+    }
     if (g_resumed != 0) {
         g_resumed = 0;
         g_state.started = false;
     }
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &g_last_frame);
     const terminal_size size = query_size();
+    g_unrestored = 1;
     render_frame(g_state, active_screen(), size, g_sink);
     g_sink.flush();
     prepare_restore(size);
@@ -147,8 +169,7 @@ void on_change(bool changed) {
 
 extern "C" void restore_and_reraise(int signal_number) {
     const int saved_errno = errno;
-    const restore_bytes& restore = current_restore();
-    write_bytes(g_fd, restore.data(), restore.size());
+    write_restore_if_owed();
     errno = saved_errno;
     // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
     (void)::raise(signal_number);
@@ -173,8 +194,7 @@ struct sigaction stopping_action() {
 
 extern "C" void restore_and_stop(int signal_number) {
     const int saved_errno = errno;
-    const restore_bytes& restore = current_restore();
-    write_bytes(g_fd, restore.data(), restore.size());
+    write_restore_if_owed();
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -185,20 +205,16 @@ extern "C" void restore_and_stop(int signal_number) {
     (void)::raise(signal_number);
     ::sigprocmask(SIG_UNBLOCK, &only_this, nullptr); // stops here until SIGCONT
     ::sigprocmask(SIG_BLOCK, &only_this, nullptr);
+    g_resumed = 1; // also when the stop was dropped (an orphaned job)
     const struct sigaction again = stopping_action();
     ::sigaction(signal_number, &again, nullptr);
     errno = saved_errno;
 }
 
-// Going on after any stop, SIGSTOP's included.
-extern "C" void hide_cursor_and_redraw(int) {
-    if (g_drawing == 0) {
-        return;
-    }
-    const int saved_errno = errno;
-    write_bytes(g_fd, k_hide_cursor.data(), k_hide_cursor.size());
+// Going on after any stop, SIGSTOP's included: the shell has used the
+// terminal meanwhile, so the next frame is sent whole, the cursor's state too.
+extern "C" void redraw_when_going_on(int) {
     g_resumed = 1;
-    errno = saved_errno;
 }
 
 // Signals already ignored (under nohup and friends) stay ignored.
@@ -223,7 +239,7 @@ void install_signal_handlers() {
         install_unless_ignored(signal_number, stopping);
     }
     struct sigaction going_on {};
-    going_on.sa_handler = hide_cursor_and_redraw;
+    going_on.sa_handler = redraw_when_going_on;
     sigemptyset(&going_on.sa_mask);
     going_on.sa_flags = 0;
     ::sigaction(SIGCONT, &going_on, nullptr);
@@ -246,8 +262,16 @@ bool is_smart_terminal(int fd) {
 bool is_screen_terminal(int fd) {
     struct stat screen {};
     struct stat other {};
-    return g_active && ::isatty(fd) != 0 && ::fstat(g_fd, &screen) == 0 &&
-           ::fstat(fd, &other) == 0 && screen.st_rdev == other.st_rdev;
+    if (!g_active || ::isatty(fd) == 0 || ::fstat(g_fd, &screen) != 0 || ::fstat(fd, &other) != 0) {
+        return false;
+    }
+    if (screen.st_rdev == other.st_rdev) {
+        return true;
+    }
+    // /dev/tty names the process's controlling terminal, whatever that is.
+    struct stat controlling {};
+    return ::stat("/dev/tty", &controlling) == 0 && other.st_rdev == controlling.st_rdev &&
+           ::tcgetsid(g_fd) == ::getsid(0);
 }
 
 bool start_terminal_output(int fd) {
@@ -257,7 +281,6 @@ bool start_terminal_output(int fd) {
     g_fd = fd;
     g_sink.attach(fd);
     g_active = true;
-    g_drawing = 1;
     g_state = terminal_state{};
     const char* no_color = std::getenv("NO_COLOR");
     g_state.colours = no_color == nullptr || *no_color == '\0';
@@ -285,13 +308,15 @@ void finish_terminal_output() {
         return;
     }
     set_change_hook(nullptr);
-    g_drawing = 0;
     present();
     // The text position the program left (row 24, column 1) is where the
     // shell's prompt goes; the restore puts the cursor there too.
-    const restore_bytes& restore = current_restore();
-    g_sink.put(std::string_view(restore.data() + 1, restore.size() - 1));
-    g_sink.flush();
+    if (in_foreground()) {
+        const restore_bytes& restore = current_restore();
+        g_sink.put(std::string_view(restore.data() + 1, restore.size() - 1));
+        g_sink.flush();
+        g_unrestored = 0;
+    }
     g_active = false;
 }
 

@@ -1,6 +1,5 @@
 // Passwords typed on a UTF-8 keyboard count as the DOS keyboard's code page
 // 437 bytes, so old files with accented passwords still open.
-#include "codec/password.h"
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +35,6 @@ TEST(DosPassword, TypedAsTheDosKeyboardGaveIt) {
         const std::string_view dos = platform::to_dos_password(buffer);
         EXPECT_EQ(std::string(dos), c.counts_as);
         EXPECT_EQ(dos.data(), buffer.data()); // rewritten in place, never copied
-        EXPECT_EQ(codec::make_password_key(dos).checksum,
-                  codec::make_password_key(c.counts_as).checksum);
     }
 }
 

@@ -149,11 +149,22 @@ TEST_F(Mygrrou, PutstatusPastTheTotalDrawsPastTheBoxSide) {
 
 // An amount far past the total ends at the screen's last column, as every
 // further cell would, and does not take a step per unit of it.
+int g_operations = 0;
+struct too_many_operations {};
+void count_operation(bool) {
+    if (++g_operations > 10000) {
+        throw too_many_operations{}; // the loop would not end in any useful time
+    }
+}
+
 TEST_F(Mygrrou, PutstatusFarPastTheTotalStopsAtTheLastColumn) {
     mygrrou::putstatus(70, 50, 14); // the last cells already clamp to column 80
     const platform::text_screen reaching_the_edge = platform::active_screen();
     platform::reset_screen();
-    mygrrou::putstatus(UINT64_MAX, 1, 14);
+    g_operations = 0;
+    platform::set_change_hook(count_operation);
+    EXPECT_NO_THROW(mygrrou::putstatus(UINT64_MAX, 1, 14));
+    platform::set_change_hook(nullptr);
     EXPECT_EQ(platform::active_screen(), reaching_the_edge);
     EXPECT_EQ(at(14, 80), yellow(0xDB));
 }

@@ -120,13 +120,13 @@ TEST_F(Pipes, FileReportingNoLengthIsReadToItsEnd) {
     std::ifstream in("/proc/version", std::ios::binary);
     const bytes version((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(version.empty());
-    for (const char* option : {"X", "S", "F"}) {
+    for (const auto& [option, status] : {std::pair{"X", 2}, std::pair{"S", 4}, std::pair{"F", 8}}) {
         SCOPED_TRACE(option);
         const auto coded = qvcode({option, "/proc/version", path("coded"), "pw"});
         EXPECT_EQ(coded.err, "");
-        EXPECT_LT(coded.status, 16);
+        EXPECT_EQ(coded.status, status);
         EXPECT_EQ(read_file(path("coded")).size(), 86 + version.size());
-        EXPECT_EQ(qvdecode({option, path("coded"), path("back"), "pw"}).status, coded.status);
+        EXPECT_EQ(qvdecode({option, path("coded"), path("back"), "pw"}).status, status);
         EXPECT_EQ(read_file(path("back")), version);
     }
 }

@@ -118,6 +118,12 @@ int pid_of(const std::string& start) {
     return r.status == 0 ? std::stoi(r.out) : -1;
 }
 
+// Signals the program, never a group or every process (kill's -1).
+void signal_program(int pid, int signal_number) {
+    ASSERT_GT(pid, 0) << "the program is running";
+    ::kill(pid, signal_number);
+}
+
 TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
     struct signal_case {
         const char* what;
@@ -157,7 +163,7 @@ TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
         if (c.signal_number == 0) {
             pane.send_keys("C-c");
         } else {
-            ::kill(pid_of(run), c.signal_number);
+            signal_program(pid_of(run), c.signal_number);
         }
         EXPECT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
         stop = true;
@@ -180,7 +186,7 @@ TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
 // release(), when the source ends.
 class fifo_feeder {
   public:
-    fifo_feeder(const std::string& fifo, std::size_t first) {
+    fifo_feeder(const std::string& fifo, std::size_t first) : fifo_(fifo) {
         ::unlink(fifo.c_str());
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         thread_ = std::thread([this, fifo, first] {
@@ -197,14 +203,32 @@ class fifo_feeder {
     void release() {
         released_ = true;
         if (thread_.joinable()) {
+            // A reader of our own, so a writer still waiting to open (the
+            // program never started) goes on and the join cannot hang.
+            const int unblock = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
             thread_.join();
+            if (unblock >= 0) {
+                ::close(unblock);
+            }
         }
     }
 
   private:
+    std::string fifo_;
     std::atomic<bool> released_{false};
     std::thread thread_;
 };
+
+const vt::glyph_cell* find_glyph(const vt::terminal& term, char32_t glyph) {
+    for (int row = 1; row <= term.rows(); ++row) {
+        for (int column = 1; column <= term.columns(); ++column) {
+            if (term.at(row, column).glyph == glyph) {
+                return &term.at(row, column);
+            }
+        }
+    }
+    return nullptr;
+}
 
 bool wait_until(const std::function<bool()>& holds) {
     for (int i = 0; i < 1000; ++i) {
@@ -245,11 +269,12 @@ TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
 
     feeder.release();
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int status = 0;
     std::ifstream(path("status")) >> status;
     EXPECT_EQ(status, 4);
-    expect_shows(pane.capture(), finished(k_coder_title, "Enciphered"));
+    const text_screen done = finished(k_coder_title, "Enciphered");
+    wait_until([&] { return pane.capture().cursor_visible(); });
+    expect_shows(pane.capture(), done);
 }
 
 // While stopped, what the shell prints shows in the terminal's own colours
@@ -266,21 +291,13 @@ TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
     ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
     pane.send_keys("C-z");
     ASSERT_TRUE(wait_for_file(path("stopped"), std::chrono::seconds(20)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(wait_until([&] { return find_glyph(pane.capture(), U'#') != nullptr; }))
+        << "the shell went on after the stop";
     const vt::terminal term = pane.capture();
     EXPECT_TRUE(term.cursor_visible());
-    bool found = false;
-    for (int row = 1; row <= term.rows() && !found; ++row) {
-        for (int column = 1; column <= term.columns() && !found; ++column) {
-            if (term.at(row, column).glyph == U'#') {
-                EXPECT_EQ(term.at(row, column), (vt::glyph_cell{U'#', 7, 0, false}));
-                found = true;
-            }
-        }
-    }
-    EXPECT_TRUE(found) << "the shell went on after the stop";
+    EXPECT_EQ(*find_glyph(term, U'#'), (vt::glyph_cell{U'#', 7, 0, false}));
     // Only this test's run: other tests run the same program at the same time.
-    ::kill(pid_of(std::string(QVCODE) + " X " + path("fifo")), SIGKILL);
+    signal_program(pid_of(std::string(QVCODE) + " X " + path("fifo")), SIGKILL);
 }
 
 // A file-size limit is the write failure it is, with its message and the
@@ -293,10 +310,10 @@ TEST_F(ProgramScreen, FileSizeLimitIsAWriteFailureOnTheScreen) {
     tmux_pane pane(command);
     ASSERT_TRUE(pane.started());
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(30)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int status = 0;
     std::ifstream(path("status")) >> status;
     EXPECT_EQ(status, 1);
+    wait_until([&] { return pane.capture().cursor_visible(); });
     const vt::terminal term = pane.capture();
     EXPECT_TRUE(term.cursor_visible());
     EXPECT_EQ(term.cursor_row(), 24);
@@ -347,6 +364,10 @@ TEST_F(ProgramScreen, NoColorDrawsInTheTerminalsOwnColours) {
 // On slow storage a read can take seconds: what the blocks before it drew is
 // on the terminal while it waits, not held back for the next change.
 TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
+    if (run_process({"/bin/sh", "-c", "strace -qq -o /dev/null true"}).status != 0) {
+        GTEST_SKIP() << "strace cannot trace here (tools/install-deps installs it)";
+    }
+    // Two reads of the source: the block loop moves 8 blocks of 25000 at once.
     write_file(path("src"), pattern(400000));
     // The second read of the source (its second half) takes three seconds.
     const std::string command = "strace -qq -o /dev/null -P " + shell_quote(path("src")) +
@@ -366,6 +387,65 @@ TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
     mygrrou::putstatus(200000, 400000, 18);
     EXPECT_EQ(vt::compare(pane.capture(), active_screen()), "");
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+}
+
+// A job in the background leaves the terminal to the shell; fg brings the
+// screen back whole.
+TEST_F(ProgramScreen, BackgroundJobDrawsNothingUntilFg) {
+    fifo_feeder feeder(path("fifo"), 60000);
+    const std::string command = "set -m; " + shell_quote(QVCODE) + " X " +
+                                shell_quote(path("fifo")) + " " + shell_quote(path("coded")) +
+                                " pw & while [ ! -e " + shell_quote(path("go")) +
+                                " ]; do sleep 0.05; done; echo '#'; fg; echo $? > " +
+                                shell_quote(path("status")) + "; sleep 600";
+    tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 50000; }));
+    write_file(path("go"), {});
+    ASSERT_TRUE(wait_until([&] { return find_glyph(pane.capture(), U'#') != nullptr; }));
+    const vt::terminal behind = pane.capture();
+    EXPECT_TRUE(behind.cursor_visible());
+    EXPECT_EQ(find_glyph(behind, U'\x2554'), nullptr) << "no frame drawn from the background";
+
+    // fg sends no signal to a job that runs: the program finds itself in the
+    // foreground at its next frame, here the source's end, and sends it whole.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    feeder.release();
+    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+    int status = 0;
+    std::ifstream(path("status")) >> status;
+    EXPECT_EQ(status, 2);
+    const text_screen done = finished(k_coder_title, "Encrypted");
+    wait_until([&] { return pane.capture().cursor_visible(); });
+    expect_shows(pane.capture(), done);
+}
+
+// A program stopped while it waits for a FIFO's other end shows its screen
+// again as soon as fg brings it back, still waiting.
+TEST_F(ProgramScreen, FgWhileWaitingForAFifoDrawsTheScreen) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    const std::string command = "set -m; " + shell_quote(QVCODE) + " X " +
+                                shell_quote(path("fifo")) + " " + shell_quote(path("coded")) +
+                                " pw; i=0; while [ $i -lt 30 ]; do echo line $i; i=$((i+1)); " +
+                                "done; while [ ! -e " + shell_quote(path("go")) +
+                                " ]; do sleep 0.05; done; fg; sleep 600";
+    tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
+    pane.send_keys("C-z");
+    ASSERT_TRUE(wait_until([&] { return find_glyph(pane.capture(), U'9') != nullptr; }));
+    EXPECT_TRUE(pane.capture().cursor_visible());
+    write_file(path("go"), {});
+    expect_start(k_coder_title);
+    const text_screen waiting = active_screen();
+    EXPECT_TRUE(wait_until([&] {
+        const vt::terminal term = pane.capture();
+        return vt::compare(term, waiting).empty() && !term.cursor_visible();
+    })) << vt::compare(pane.capture(), waiting);
+    const int writer = ::open(path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) {
+        ::close(writer); // lets the program go on to its end
+    }
 }
 
 } // namespace

@@ -123,14 +123,22 @@ TEST_F(RoundTrip, PasswordsCountAsTheDosKeyboardTypedThem) {
     write_file(path("src"), source);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* option : {"X", "S"}) {
-            ASSERT_LT(qvcode({option, path("src"), path("coded"), c.typed}).status, 16);
+        const auto key = codec::make_password_key(c.dos_bytes);
+        for (const auto& [option, status] : {std::pair{"X", 2}, std::pair{"S", 4}}) {
+            SCOPED_TRACE(option);
+            // Coded as typed today, decoded as the DOS machine typed it.
+            ASSERT_EQ(qvcode({option, path("src"), path("coded"), c.typed}).status, status);
             const bytes coded = read_file(path("coded"));
-            const auto key = codec::make_password_key(c.dos_bytes);
             EXPECT_EQ(static_cast<std::uint32_t>(coded[82] | coded[83] << 8 | coded[84] << 16 |
                                                  coded[85] << 24),
                       key.checksum);
-            EXPECT_LT(qvdecode({option, path("coded"), path("back"), c.dos_bytes}).status, 16);
+            std::filesystem::remove(path("back"));
+            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), c.dos_bytes}).status, status);
+            EXPECT_EQ(read_file(path("back")), source);
+            // Coded as the DOS machine typed it, decoded as typed today.
+            ASSERT_EQ(qvcode({option, path("src"), path("coded"), c.dos_bytes}).status, status);
+            std::filesystem::remove(path("back"));
+            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), c.typed}).status, status);
             EXPECT_EQ(read_file(path("back")), source);
         }
     }

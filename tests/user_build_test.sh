@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON > "$work/configure.log"
 grep -q "QV_BUILD_TESTS left out" "$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-cmake --build "$work/build" --target qvcode qvdecode > "$work/build.log" ||
+cmake --build "$work/build" > "$work/build.log" ||
   { tail -30 "$work/build.log"; exit 1; }
 if grep -q -- "-Werror" "$work/build/compile_commands.json"; then
   echo "-Werror in a user's compile lines"
