@@ -19,6 +19,13 @@ check_tree() {
   set -e
   [ "$coded" -eq 4 ] && [ "$decoded" -eq 4 ] || { echo "statuses $coded $decoded"; exit 1; }
   cmp "$stage/sample" "$stage/sample.back"
+  # qvinfo is built where libmagic is.
+  if [ -e "$build/qvinfo" ]; then
+    for f in bin/qvinfo share/man/man1/qvinfo.1; do
+      [ -e "$root/$f" ] || { echo "missing: $root/$f"; exit 1; }
+    done
+    "$root/bin/qvinfo" "$stage/sample.qvc" > /dev/null || { echo "qvinfo failed"; exit 1; }
+  fi
 }
 
 cmake --install "$build" --prefix "$stage/prefix" > /dev/null

@@ -1,0 +1,51 @@
+#pragma once
+// Passwords for a coded file whose own password is lost. Only the checksum
+// is stored, and the key is the checksum plus the password's length, so the
+// keys a password with that checksum can give are the candidates: every
+// Crypt key byte (255), every Cipher shift (6), the Code key of every length
+// from 1 to 4096. Each candidate decodes the start of the data in memory and
+// is judged by what comes out.
+#include "codec/methods.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qvinfo {
+
+// The most of a file's data that recovery decodes per candidate.
+inline constexpr std::size_t k_recovery_start = 65536;
+
+// The longest password whose Code key is a candidate.
+inline constexpr std::size_t k_longest_code_password = 4096;
+
+class password_maker;
+
+// A password with `checksum` whose key decodes as `passnum` does: for Crypt
+// the same key modulo 255, for Cipher the same shift, for Code the same key.
+// Of letters and digits if any length allows it, and then the shortest.
+std::optional<std::string> password_for(const codec::method_record& method, std::uint32_t checksum,
+                                        std::uint32_t passnum, password_maker& maker);
+
+struct recovered {
+    std::string password;    // has the stored checksum and gives the candidate's key
+    std::string description; // libmagic's, of the decoded start
+    double score = 0;        // evidence for the decoded start, in nats; higher is better
+};
+
+// libmagic's description of some bytes. Candidates are judged on several
+// threads, each with a describer of its own from the factory.
+using describer = std::function<std::string(std::span<const std::uint8_t>)>;
+using describer_factory = std::function<describer()>;
+
+// The best `wanted` candidates for a file coded with `method` under a
+// password with `checksum`, whose data begins with `start`, best first.
+std::vector<recovered> recover(const codec::method_record& method, std::uint32_t checksum,
+                               std::span<const std::uint8_t> start, std::size_t wanted,
+                               const describer_factory& make_describer);
+
+} // namespace qvinfo

@@ -1,0 +1,26 @@
+#pragma once
+// Runs the built qvinfo, and reads back the JSON objects it prints, one a
+// line, each flat: strings, numbers, true, false and null.
+#include "program_fixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct json_value {
+    enum kind { string, number, boolean, null } type = null;
+    std::string text; // a string's bytes (\u00XX escapes as byte XX), or the literal
+};
+using json_object = std::map<std::string, json_value>;
+
+// The objects of `lines`; a line that is not such an object fails the test.
+std::vector<json_object> parse_json_lines(const std::string& lines);
+
+class QvinfoTest : public ProgramTest {
+  protected:
+    static process_result qvinfo(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{QVINFO};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_process(argv);
+    }
+};

@@ -1,0 +1,114 @@
+// Passwords qvinfo makes: for many checksums and candidate keys, the made
+// password has exactly the stored checksum, and its checksum plus its length
+// gives the candidate's key.
+#include "codec/methods.h"
+#include "codec/password.h"
+#include "codec/transforms.h"
+#include "qvinfo/recovery.h"
+#include "qvinfo/synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+// Checksums as real passwords give them: any bytes, up to 40 of them.
+std::uint32_t checksum_of_random_password(std::mt19937& random, bool typed) {
+    std::string password(1 + random() % 40, ' ');
+    for (char& c : password) {
+        c = static_cast<char>(typed ? 0x20 + random() % 95 : 1 + random() % 255);
+    }
+    return codec::make_password_key(password).checksum;
+}
+
+bool letters_and_digits(const std::string& password) {
+    return std::all_of(password.begin(), password.end(), [](char c) {
+        return qvinfo::class_of(static_cast<std::uint8_t>(c)) == qvinfo::byte_class::alnum;
+    });
+}
+
+TEST(PasswordMaker, EveryLengthItMayReachGivesThatLengthAndTheChecksum) {
+    std::mt19937 random(12);
+    int made = 0;
+    for (int round = 0; round < 120; ++round) {
+        const std::uint32_t checksum = checksum_of_random_password(random, round % 2 == 0);
+        qvinfo::password_maker maker(checksum);
+        for (int k = 0; k < 4; ++k) {
+            const std::size_t length = 1 + random() % qvinfo::k_longest_code_password;
+            SCOPED_TRACE(std::to_string(checksum) + " at length " + std::to_string(length));
+            const auto password = maker.make(length);
+            ASSERT_EQ(password.has_value(), maker.may_reach(length, qvinfo::byte_class::other));
+            if (password) {
+                ++made;
+                const auto key = codec::make_password_key(*password);
+                EXPECT_EQ(password->size(), length);
+                EXPECT_EQ(key.checksum, checksum);
+                EXPECT_EQ(key.passnum, checksum + static_cast<std::uint32_t>(length));
+            }
+        }
+    }
+    EXPECT_GT(made, 300);
+}
+
+TEST(PasswordMaker, ReachesTheChecksumOfThePasswordItStandsFor) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string original(1 + random() % 60, ' ');
+        for (char& c : original) {
+            c = static_cast<char>(1 + random() % 255);
+        }
+        const auto key = codec::make_password_key(original);
+        qvinfo::password_maker maker(key.checksum);
+        const auto password = maker.make(original.size());
+        ASSERT_TRUE(password.has_value());
+        EXPECT_EQ(codec::make_password_key(*password).passnum, key.passnum);
+    }
+}
+
+TEST(PasswordMaker, ShortLengthsReachOnlyWhatTheirBytesCan) {
+    qvinfo::password_maker zero(0);
+    EXPECT_EQ(zero.make(1), "p"); // one byte: the checksum is always zero
+    qvinfo::password_maker seven(7);
+    EXPECT_FALSE(seven.make(1));
+    // Two bytes: the second byte is the checksum, 7 a control character.
+    EXPECT_FALSE(seven.make(2, qvinfo::byte_class::high));
+    ASSERT_TRUE(seven.make(2));
+    EXPECT_EQ((*seven.make(2))[1], '\x07');
+    // Checksums past 32767 per position need a longer password.
+    qvinfo::password_maker large(0x7FFFFFFF);
+    EXPECT_FALSE(large.may_reach(4096, qvinfo::byte_class::other));
+}
+
+// Crypt and Cipher keys: every key the checksum allows gets a password of
+// letters and digits that gives that key, for checksums typed passwords have.
+TEST(PasswordFor, CryptAndCipherKeysGetLettersAndDigits) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 20; ++round) {
+        const std::uint32_t checksum = checksum_of_random_password(random, true);
+        SCOPED_TRACE(checksum);
+        qvinfo::password_maker maker(checksum);
+        for (auto k = static_cast<std::uint32_t>(round); k < 255; k += 17) {
+            const auto password = qvinfo::password_for(codec::k_crypt, checksum, k, maker);
+            ASSERT_TRUE(password.has_value()) << k;
+            const auto key = codec::make_password_key(*password);
+            EXPECT_EQ(key.checksum, checksum);
+            EXPECT_EQ(key.passnum % 255, k);
+            EXPECT_TRUE(letters_and_digits(*password)) << *password;
+        }
+        for (std::uint32_t length = 1; length < 40; ++length) {
+            const std::uint32_t passnum = checksum + length;
+            const auto password = qvinfo::password_for(codec::k_cipher, checksum, passnum, maker);
+            ASSERT_TRUE(password.has_value());
+            const auto key = codec::make_password_key(*password);
+            EXPECT_EQ(key.checksum, checksum);
+            EXPECT_EQ(codec::cipher_key_schedule(key.passnum)[6],
+                      codec::cipher_key_schedule(passnum)[6]);
+            EXPECT_TRUE(letters_and_digits(*password)) << *password;
+        }
+    }
+}
+
+} // namespace
