@@ -20,6 +20,11 @@ if(QV_SANITIZE)
   target_link_options(qv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(QV_TSAN)
+  target_compile_options(qv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(qv_options INTERFACE -fsanitize=thread)
+endif()
+
 if(QV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QV_FUZZ needs clang (libFuzzer)")

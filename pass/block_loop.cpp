@@ -1,19 +1,14 @@
 #include "block_loop.h"
 
 #include "platform/terminal.h"
+#include "read_ahead.h"
 #include "screen/mygrrou.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 
 namespace qvrun {
 namespace {
-
-// Several blocks move in one read and one write; each is still transformed
-// and drawn as a block of its own.
-constexpr std::size_t k_blocks_per_chunk = 8;
-std::array<std::uint8_t, codec::k_block_size * k_blocks_per_chunk> g_chunk;
 
 // Draws the progress of each block in the order a block-by-block pass would:
 // read bar, transform box, transform bar. Drawing that would change no cell
@@ -46,6 +41,13 @@ class progress {
     bool box_drawn_ = false;
 };
 
+// A second thread pays off only when both files are regular, so that neither
+// side ever waits for another program, and a second CPU is there to run it.
+bool worth_a_reading_thread(int source, int destination, std::optional<std::uint64_t> length) {
+    return length != 0 && platform::is_regular_file(source) &&
+           platform::is_regular_file(destination) && platform::available_cpus() > 1;
+}
+
 } // namespace
 
 failure transfer_blocks(int source, int destination, std::optional<std::uint64_t> length,
@@ -56,8 +58,24 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     const std::int64_t total = length ? static_cast<std::int64_t>(*length) : -1;
     const platform::waiting_hook source_waits = waiting_hook_for(source);
     const platform::waiting_hook destination_waits = waiting_hook_for(destination);
+    // The destination's blocks are allocated in one go rather than page by
+    // page as the writes come; a failed run gives back what it did not fill,
+    // and what a reservation cut short by a full disk took.
+    const bool reserving = length && destination_waits == nullptr;
+    if (reserving) {
+        (void)platform::reserve_blocks(destination, *length);
+    }
+    const auto failed = [&](failure message) {
+        if (reserving) {
+            platform::release_reserved_blocks(destination);
+        }
+        return message;
+    };
     // From a pipe a block goes on as soon as it is there, as it always has.
-    const std::size_t chunk_size = source_waits == nullptr ? g_chunk.size() : codec::k_block_size;
+    const std::size_t chunk_size =
+        source_waits == nullptr ? read_ahead::k_chunk_size : codec::k_block_size;
+    read_ahead chunks(source, length, chunk_size, key, transform, source_waits,
+                      worth_a_reading_thread(source, destination, length));
     mygrrou::status("Read", 12);
     progress bars(total, word);
     std::uint64_t amountread = 0;
@@ -65,15 +83,8 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         // A read or write can take long on slow storage too: what the last
         // blocks drew goes out first, so the screen never lags behind.
         platform::show_pending_frame();
-        const std::uint64_t left = length ? *length - amountread : chunk_size;
-        const std::span<std::uint8_t> chunk = std::span(g_chunk).first(
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size)));
-        const platform::transfer got = platform::read_fully(source, chunk, source_waits);
-        const std::span<std::uint8_t> data = chunk.first(got.count);
-        for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
-            const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
-            transform(key, block, block);
-        }
+        const read_chunk chunk = chunks.next();
+        const std::span<std::uint8_t> data = chunk.data;
         const platform::transfer put = platform::write_fully(destination, data, destination_waits);
         // A block is drawn once read; when a write fails, the blocks up to the
         // one it failed in have been.
@@ -83,14 +94,14 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         }
         amountread += data.size();
         if (put.failed) {
-            return k_writing_failed;
+            return failed(k_writing_failed);
         }
-        if (got.failed) {
-            return k_reading_failed;
+        if (chunk.got.failed) {
+            return failed(k_reading_failed);
         }
-        if (data.size() < chunk.size()) {
+        if (data.size() < chunk.asked) {
             if (length) {
-                return k_reading_failed; // the source ended before its length
+                return failed(k_reading_failed); // the source ended before its length
             }
             break;
         }

@@ -77,4 +77,15 @@ bool has_name(int fd);
 // Whether the descriptor is a regular file, which never makes a program wait.
 bool is_regular_file(int fd);
 
+// Allocates the blocks for the next `length` bytes written at the file's
+// offset, without changing its length, so the writes need not allocate them
+// one by one. False where the file system or the system cannot (Linux's
+// fallocate only), which changes nothing.
+bool reserve_blocks(int fd, std::uint64_t length);
+// Gives back the blocks reserved past the file's end.
+void release_reserved_blocks(int fd);
+
+// The CPUs this process may run on (its affinity), at least 1.
+unsigned available_cpus();
+
 } // namespace platform

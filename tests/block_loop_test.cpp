@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +139,192 @@ TEST_F(BlockLoop, EmptySourceDrawsOnlyTheReadBox) {
         EXPECT_NE(title(12).find("Amount Read"), std::string::npos);
         EXPECT_EQ(title(16), std::string(21, ' ')) << "no transform box";
         EXPECT_EQ(bar_cells(14), 0);
+    }
+}
+
+// The same run on regular files twice: on every CPU, where a thread reads
+// ahead while the loop writes, and on one, where the loop reads itself. All
+// that can be seen must match, every screen the run passes through included.
+std::vector<std::size_t> g_screens;
+
+void record_screen(bool /*changed*/) {
+    const platform::text_screen& screen = platform::active_screen();
+    const std::string_view cells(reinterpret_cast<const char*>(screen.cells.data()),
+                                 sizeof screen.cells);
+    g_screens.push_back(std::hash<std::string_view>{}(cells) ^
+                        static_cast<std::size_t>(screen.row * 100 + screen.column));
+}
+
+// Keeps the calling thread, and the threads it starts, to its first CPU.
+class on_one_cpu {
+  public:
+    on_one_cpu() {
+        EXPECT_EQ(::sched_getaffinity(0, sizeof saved_, &saved_), 0);
+        std::size_t cpu = 0;
+        while (!CPU_ISSET(cpu, &saved_)) {
+            ++cpu;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~on_one_cpu() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    on_one_cpu(const on_one_cpu&) = delete;
+    on_one_cpu& operator=(const on_one_cpu&) = delete;
+
+  private:
+    cpu_set_t saved_{};
+};
+
+struct observed {
+    qvrun::failure result;
+    bytes written;
+    std::vector<std::size_t> screens;
+    bool holds_blocks_past_its_end = false;
+};
+
+class BlockLoopThreads : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        codec::k_cipher.prepare_key(12345, key_);
+        // Past a file-size limit a write fails with EFBIG, as in the programs.
+        previous_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    void TearDown() override {
+        (void)std::signal(SIGXFSZ, previous_xfsz_);
+        if (memory_ != nullptr) {
+            ::munmap(memory_, readable_);
+        }
+    }
+    static bytes pattern(std::size_t n) {
+        bytes data(n);
+        std::uint32_t x = 7;
+        for (auto& b : data) {
+            x = x * 1103515245U + 12345U;
+            b = static_cast<std::uint8_t>(x >> 16);
+        }
+        return data;
+    }
+    static int temporary_file() {
+        char name[] = "/tmp/qv-paths-XXXXXX";
+        const int fd = ::mkstemp(name);
+        ::unlink(name);
+        return fd;
+    }
+    int file_source(std::size_t n) {
+        const int fd = temporary_file();
+        const bytes data = pattern(n);
+        EXPECT_EQ(::write(fd, data.data(), n), static_cast<ssize_t>(n));
+        return fd;
+    }
+    // A regular file whose reads fail part way: this process's memory through
+    // /proc/self/mem, a mapping of `n` bytes (rounded up to whole pages)
+    // followed by a page no longer mapped.
+    int memory_source(std::size_t n) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        readable_ = (n + page - 1) / page * page;
+        void* map = ::mmap(nullptr, readable_ + page, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(map, MAP_FAILED);
+        memory_ = static_cast<std::uint8_t*>(map);
+        const bytes data = pattern(readable_);
+        std::copy(data.begin(), data.end(), memory_);
+        ::munmap(memory_ + readable_, page);
+        memory_start_ = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(memory_));
+        return ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    }
+    observed run(int source, std::uint64_t length, rlim_t size_limit) {
+        ::lseek(source, memory_ != nullptr ? memory_start_ : 0, SEEK_SET);
+        const int destination = temporary_file();
+        platform::reset_screen();
+        g_screens.clear();
+        platform::set_change_hook(record_screen);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        if (size_limit != 0) {
+            const rlimit limited{size_limit, previous.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        observed seen;
+        seen.result = qvrun::transfer_blocks(source, destination, length, key_,
+                                             codec::k_cipher.coder_transform, "Enciphered");
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        platform::set_change_hook(nullptr);
+        seen.screens = g_screens;
+        struct stat st {};
+        EXPECT_EQ(::fstat(destination, &st), 0);
+        const auto whole_blocks = (st.st_size + st.st_blksize - 1) / st.st_blksize;
+        seen.holds_blocks_past_its_end = st.st_blocks * 512 > whole_blocks * st.st_blksize;
+        seen.written.resize(static_cast<std::size_t>(st.st_size));
+        EXPECT_EQ(::pread(destination, seen.written.data(), seen.written.size(), 0), st.st_size);
+        ::close(destination);
+        return seen;
+    }
+
+    codec::method_key key_;
+    void (*previous_xfsz_)(int) = SIG_DFL;
+    std::uint8_t* memory_ = nullptr;
+    std::size_t readable_ = 0;
+    off_t memory_start_ = 0;
+};
+
+TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheReadingThread) {
+    constexpr std::size_t k_memory = 0; // the source whose reads fail after 2,100,000 bytes
+    struct path_case {
+        const char* what;
+        std::size_t file_size;
+        std::uint64_t length;
+        rlim_t size_limit; // 0: none
+        qvrun::failure result;
+        std::size_t written; // 0: what the source held
+    };
+    const path_case cases[] = {
+        {"success over several chunks", 2'600'001, 2'600'001, 0, std::nullopt, 0},
+        {"source ending before its length", 1'300'000, 2'600'000, 0, qvrun::k_reading_failed, 0},
+        {"read failing part way", k_memory, 3'000'000, 0, qvrun::k_reading_failed, 0},
+        {"write failing in the first chunk", 2'600'001, 2'600'001, 60'000, qvrun::k_writing_failed,
+         60'000},
+        {"write failing while later chunks are read", 2'600'001, 2'600'001, 1'500'000,
+         qvrun::k_writing_failed, 1'500'000},
+        {"write failing before a read fails", k_memory, 3'000'000, 1'500'000,
+         qvrun::k_writing_failed, 1'500'000},
+        {"write failing in the chunk whose read fails", k_memory, 3'000'000, 2'050'000,
+         qvrun::k_writing_failed, 2'050'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int source =
+            c.file_size == k_memory ? memory_source(2'100'000) : file_source(c.file_size);
+        ASSERT_GE(source, 0);
+        const std::size_t held = c.file_size == k_memory ? readable_ : c.file_size;
+        const observed threaded = run(source, c.length, c.size_limit);
+        const observed alone = [&] {
+            const on_one_cpu pinned;
+            return run(source, c.length, c.size_limit);
+        }();
+        ::close(source);
+        if (memory_ != nullptr) {
+            ::munmap(memory_, readable_);
+            memory_ = nullptr;
+        }
+
+        EXPECT_EQ(threaded.result, c.result);
+        bytes expected = pattern(held);
+        expected.resize(std::min<std::size_t>(c.written == 0 ? held : c.written, c.length));
+        for (std::size_t at = 0; at < expected.size(); at += codec::k_block_size) {
+            const auto block = std::span(expected).subspan(
+                at, std::min(codec::k_block_size, expected.size() - at));
+            codec::k_cipher.coder_transform(key_, block, block);
+        }
+        EXPECT_TRUE(threaded.written == expected) << threaded.written.size() << " bytes written";
+        EXPECT_FALSE(threaded.holds_blocks_past_its_end);
+        EXPECT_FALSE(threaded.screens.empty());
+
+        EXPECT_EQ(alone.result, threaded.result);
+        EXPECT_TRUE(alone.written == threaded.written);
+        EXPECT_TRUE(alone.screens == threaded.screens) << "the screens passed through differ";
+        EXPECT_FALSE(alone.holds_blocks_past_its_end);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Failures : public ProgramTest {
+class Failures : public CpuSetTest {
   protected:
     // A coded file of `n` bytes of data, coded with "pw".
     void make_coded(const char* option, std::size_t n = 1000) {
@@ -21,7 +21,7 @@ class Failures : public ProgramTest {
     const bytes k_precious = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 };
 
-TEST_F(Failures, CommandLineFaultsShowTheUsageAndTouchNothing) {
+TEST_P(Failures, CommandLineFaultsShowTheUsageAndTouchNothing) {
     struct usage_case {
         std::vector<std::string> args;
         const char* message;
@@ -60,7 +60,7 @@ struct open_case {
     const char* message;
 };
 
-TEST_F(Failures, CoderOpeningFaults) {
+TEST_P(Failures, CoderOpeningFaults) {
     write_file(path("src"), pattern(100));
     fs::create_directory(path("folder"));
     const open_case cases[] = {
@@ -83,7 +83,7 @@ TEST_F(Failures, CoderOpeningFaults) {
     EXPECT_EQ(read_file(path("dst")), k_precious) << "an existing destination stays as it was";
 }
 
-TEST_F(Failures, FullDiskIsAWriteFailure) {
+TEST_P(Failures, FullDiskIsAWriteFailure) {
     write_file(path("src"), pattern(100000));
     for (const char* option : {"X", "S", "F"}) {
         const auto r = qvcode({option, path("src"), "/dev/full", "pw"});
@@ -96,7 +96,7 @@ TEST_F(Failures, FullDiskIsAWriteFailure) {
     EXPECT_EQ(r.err, "qvdecode: Error in writing to destination file\n");
 }
 
-TEST_F(Failures, SameFileByAnyNameIsRefusedAndLeftAlone) {
+TEST_P(Failures, SameFileByAnyNameIsRefusedAndLeftAlone) {
     make_coded("S");
     const bytes coded = read_file(path("coded"));
     ASSERT_EQ(::link(path("coded").c_str(), path("hard").c_str()), 0);
@@ -115,7 +115,7 @@ TEST_F(Failures, SameFileByAnyNameIsRefusedAndLeftAlone) {
     }
 }
 
-TEST_F(Failures, DecoderHeaderFaultsLeaveTheDestinationAsItWas) {
+TEST_P(Failures, DecoderHeaderFaultsLeaveTheDestinationAsItWas) {
     make_coded("X");
     const bytes good = read_file(path("coded"));
     struct header_case {
@@ -157,7 +157,7 @@ TEST_F(Failures, DecoderHeaderFaultsLeaveTheDestinationAsItWas) {
     }
 }
 
-TEST_F(Failures, DecoderOpeningFaultsAndFilesThatAreNotCoded) {
+TEST_P(Failures, DecoderOpeningFaultsAndFilesThatAreNotCoded) {
     fs::create_directory(path("folder"));
     write_file(path("plain"), bytes(500, 'a'));
     write_file(path("dst"), k_precious);
@@ -179,7 +179,7 @@ TEST_F(Failures, DecoderOpeningFaultsAndFilesThatAreNotCoded) {
     EXPECT_EQ(r.err, "qvdecode: Error in opening destination file\n");
 }
 
-TEST_F(Failures, TruncatedCodedFiles) {
+TEST_P(Failures, TruncatedCodedFiles) {
     // An empty password has checksum 0, so a header cut before its checksum
     // bytes still passes the password check.
     write_file(path("src"), pattern(1000));
@@ -215,5 +215,7 @@ TEST_F(Failures, TruncatedCodedFiles) {
     EXPECT_EQ(qvdecode({"X", path("cut"), path("dst"), ""}).status, 2) << "the header alone";
     EXPECT_EQ(read_file(path("dst")), bytes{});
 }
+
+INSTANTIATE_TEST_SUITE_P(CpuSets, Failures, ::testing::Bool(), cpu_set_name);
 
 } // namespace

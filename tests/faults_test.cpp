@@ -4,6 +4,7 @@
 // system call fail without changing the programs).
 #include "program_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,14 +41,14 @@ std::string file_shorter_than_its_length() {
     return {};
 }
 
-class Faults : public ProgramTest {
+class Faults : public CpuSetTest {
   protected:
     // Starts `argv` with its destination the FIFO `fifo`, opens the FIFO and
     // waits until the program is stuck writing into it (the FIFO is full).
     int start_stuck_on_fifo(const std::vector<std::string>& argv, const std::string& fifo,
                             int& reader) {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        const int pid = spawn_process(argv, "/dev/null", path("err"));
+        const int pid = spawn_process(command(argv), "/dev/null", path("err"));
         reader = ::open(fifo.c_str(), O_RDONLY);
         // Full means stuck: wait until the FIFO holds nearly its 64 KiB.
         int queued = 0;
@@ -65,7 +66,7 @@ class Faults : public ProgramTest {
     int start_fed_from_fifo(const std::vector<std::string>& argv, const std::string& fifo,
                             const std::string& destination, int& writer) {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        const int pid = spawn_process(argv, "/dev/null", path("err"));
+        const int pid = spawn_process(command(argv), "/dev/null", path("err"));
         writer = ::open(fifo.c_str(), O_WRONLY);
         const bytes data = pattern(60000);
         EXPECT_EQ(::write(writer, data.data(), data.size()), 60000);
@@ -89,7 +90,7 @@ class Faults : public ProgramTest {
     }
 };
 
-TEST_F(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
+TEST_P(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
     const std::string source = file_shorter_than_its_length();
     ASSERT_FALSE(source.empty()) << "no such file under /sys/kernel";
     const auto r = qvcode({"S", source, path("coded"), "pw"});
@@ -100,32 +101,41 @@ TEST_F(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
     EXPECT_EQ(read_file(path("coded")).size(), 86 + content.size()) << "what was read is kept";
 }
 
-TEST_F(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
-    write_file(path("src"), pattern(100000));
+TEST_P(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
+    // Several chunks, the last one short.
+    constexpr std::size_t k_size = 2'600'000;
+    write_file(path("src"), pattern(k_size));
     ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
-    constexpr int k_limit = 86 + 60000;
-    for (const bool coder : {true, false}) {
-        SCOPED_TRACE(coder ? "qvcode" : "qvdecode");
-        // Past the limit a write stores what fits, then fails; the limit's
-        // signal must not end the program without its message.
-        const std::string program = coder ? QVCODE : QVDECODE;
-        const std::string from = coder ? path("src") : path("coded");
-        const auto r = run_process(
-            {"/bin/sh", "-c",
-             "ulimit -f " + std::to_string(k_limit / 512 + 1) + "; exec \"$0\" X \"$1\" \"$2\" pw",
-             program, from, path("out")});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
-                             ": Error in writing to destination file\n");
-        const bytes written = read_file(path("out"));
-        EXPECT_EQ(written.size(), static_cast<std::size_t>((k_limit / 512 + 1) * 512));
-        const bytes all = read_file(coder ? path("coded") : path("src"));
-        EXPECT_EQ(written, bytes(all.begin(), all.begin() + static_cast<long>(written.size())));
+    // In the first chunk, and in a later one while those after it are read.
+    for (const int limit : {86 + 60000, 1'500'000}) {
+        for (const bool coder : {true, false}) {
+            SCOPED_TRACE(std::string(coder ? "qvcode " : "qvdecode ") + std::to_string(limit));
+            // Past the limit a write stores what fits, then fails; the limit's
+            // signal must not end the program without its message.
+            const std::string program = coder ? QVCODE : QVDECODE;
+            const std::string from = coder ? path("src") : path("coded");
+            const auto r = run_process(command({"/bin/sh", "-c",
+                                                "ulimit -f " + std::to_string(limit / 512 + 1) +
+                                                    "; exec \"$0\" X \"$1\" \"$2\" pw",
+                                                program, from, path("out")}));
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
+                                 ": Error in writing to destination file\n");
+            const bytes written = read_file(path("out"));
+            EXPECT_EQ(written.size(), static_cast<std::size_t>((limit / 512 + 1) * 512));
+            const bytes all = read_file(coder ? path("coded") : path("src"));
+            EXPECT_EQ(written, bytes(all.begin(), all.begin() + static_cast<long>(written.size())));
+            // The blocks reserved for the whole file are given back past its end.
+            struct stat st {};
+            ASSERT_EQ(::stat(path("out").c_str(), &st), 0);
+            const auto rounded = (st.st_size + st.st_blksize - 1) / st.st_blksize * st.st_blksize;
+            EXPECT_LE(st.st_blocks * 512, rounded);
+        }
     }
 }
 
-TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
-    write_file(path("plain"), pattern(300000));
+TEST_P(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
+    write_file(path("plain"), pattern(3000000)); // several chunks
     ASSERT_EQ(qvcode({"X", path("plain"), path("coded"), "pw"}).status, 2);
     for (const bool coder : {true, false}) {
         SCOPED_TRACE(coder ? "qvcode" : "qvdecode");
@@ -145,7 +155,7 @@ TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
         const std::size_t header = coder ? 86 : 0;
         const std::size_t drained = drain(reader);
         EXPECT_GT(drained, header);
-        EXPECT_LT(drained, header + 300000U);
+        EXPECT_LT(drained, header + 3000000U);
         EXPECT_EQ((drained - header) % 25000, 0U);
         EXPECT_EQ(wait_process(pid), 1);
         EXPECT_EQ(err(),
@@ -153,13 +163,14 @@ TEST_F(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
     }
 }
 
-TEST_F(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
+TEST_P(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
     write_file(path("plain"), pattern(1000));
     for (const char* option : {"X", "S", "F"}) {
         SCOPED_TRACE(option);
         ASSERT_NE(qvcode({option, path("plain"), path("coded"), "pw"}).status, 1);
-        const auto r = run_process({"/usr/bin/fiu-run", "-x", "-c", "enable name=posix/io/rw/read",
-                                    QVDECODE, option, path("coded"), path("out"), "pw"});
+        const auto r =
+            run_process(command({"/usr/bin/fiu-run", "-x", "-c", "enable name=posix/io/rw/read",
+                                 QVDECODE, option, path("coded"), path("out"), "pw"}));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, option[0] == 'F' ? "qvdecode: Error in rading source file\n"
                                           : "qvdecode: Error in reading source file\n");
@@ -167,8 +178,8 @@ TEST_F(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
     }
 }
 
-TEST_F(Faults, WriteFailingPartWayEndsWithStatus1) {
-    write_file(path("src"), pattern(300000));
+TEST_P(Faults, WriteFailingPartWayEndsWithStatus1) {
+    write_file(path("src"), pattern(3000000)); // several chunks
     int reader = -1;
     const int pid = start_stuck_on_fifo(
         {"/usr/bin/fiu-run", "-x", "-f", path("fiu"), QVCODE, "S", path("src"), path("fifo"), "pw"},
@@ -181,11 +192,11 @@ TEST_F(Faults, WriteFailingPartWayEndsWithStatus1) {
               0);
     const std::size_t drained = drain(reader);
     EXPECT_GT(drained, 86U);
-    EXPECT_LT(drained, 86U + 300000U);
+    EXPECT_LT(drained, 86U + 3000000U);
     EXPECT_EQ(wait_process(pid), 1);
 }
 
-TEST_F(Faults, SourceGrowingWhileReadIsCodedAsLongAsItWasAtTheStart) {
+TEST_P(Faults, SourceGrowingWhileReadIsCodedAsLongAsItWasAtTheStart) {
     const bytes first = pattern(100000);
     write_file(path("src"), first);
     int reader = -1;
@@ -201,7 +212,7 @@ TEST_F(Faults, SourceGrowingWhileReadIsCodedAsLongAsItWasAtTheStart) {
     EXPECT_EQ(err(), "");
 }
 
-TEST_F(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
+TEST_P(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
     write_file(path("src"), pattern(300000));
     fs::create_directory(path("folder"));
     int writer = -1;
@@ -215,7 +226,7 @@ TEST_F(Faults, DestinationFolderRemovedDuringTheRunIsAWriteFailure) {
     EXPECT_EQ(read_file(path("src")), pattern(300000)) << "the source is untouched";
 }
 
-TEST_F(Faults, SigtermMidRunKeepsWhatWasWritten) {
+TEST_P(Faults, SigtermMidRunKeepsWhatWasWritten) {
     write_file(path("coded"), {'o', 'l', 'd'});
     int writer = -1;
     const int pid = start_fed_from_fifo({QVCODE, "S", path("fifo"), path("coded"), "pw"},
@@ -227,5 +238,39 @@ TEST_F(Faults, SigtermMidRunKeepsWhatWasWritten) {
     EXPECT_EQ(read_file(path("coded")).size(), 86U + 50000U);
     EXPECT_EQ(err(), "") << "nothing drawn or printed without a terminal";
 }
+
+TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
+    // A source of zeros without data blocks: long to code, quick to make.
+    const std::size_t size = std::size_t{2} << 30;
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        ::unlink(path("src").c_str());
+        ::unlink(path("coded").c_str());
+        { std::ofstream(path("src")).flush(); }
+        fs::resize_file(path("src"), size);
+        const int pid = spawn_process(command({QVCODE, "X", path("src"), path("coded"), "pw"}),
+                                      "/dev/null", path("err"));
+        ASSERT_GT(pid, 0);
+        const auto written = [&] {
+            std::error_code ec;
+            const auto n = fs::file_size(path("coded"), ec);
+            return ec ? 0 : n;
+        };
+        for (int i = 0; i < 5000 && written() < 1'000'000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(pid, signal_number);
+        EXPECT_EQ(wait_process(pid), 128 + signal_number);
+        EXPECT_EQ(err(), "");
+        const bytes coded = read_file(path("coded"));
+        ASSERT_GE(coded.size(), 1'000'000U);
+        EXPECT_LT(coded.size(), 86 + size) << "the run ended before the source did";
+        EXPECT_EQ(std::count(coded.begin() + 86, coded.end(), coded[86]),
+                  static_cast<long>(coded.size() - 86))
+            << "Crypt codes every zero alike";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CpuSets, Faults, ::testing::Bool(), cpu_set_name);
 
 } // namespace

@@ -28,8 +28,23 @@ class ProgramTest : public ::testing::Test {
     static bytes read_file(const std::string& path);
     static bool exists(const std::string& path);
 
-    static process_result qvcode(const std::vector<std::string>& args);
-    static process_result qvdecode(const std::vector<std::string>& args);
+    process_result qvcode(const std::vector<std::string>& args) const;
+    process_result qvdecode(const std::vector<std::string>& args) const;
+    // `argv` as the runs above start it: with one_cpu_, under taskset on a
+    // single CPU the test may use, where the programs run on one thread.
+    std::vector<std::string> command(std::vector<std::string> argv) const;
 
     std::filesystem::path dir_;
+    bool one_cpu_ = false;
 };
+
+// Fault tests run once on all CPUs, where regular files are read ahead on a
+// thread of their own, and once on one, where the loop reads them itself.
+class CpuSetTest : public ProgramTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        one_cpu_ = GetParam();
+    }
+};
+std::string cpu_set_name(const ::testing::TestParamInfo<bool>& info);

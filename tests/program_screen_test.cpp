@@ -6,6 +6,7 @@
 #include "tmux_pane.h"
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -367,24 +368,25 @@ TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
     if (run_process({"/bin/sh", "-c", "strace -qq -o /dev/null true"}).status != 0) {
         GTEST_SKIP() << "strace cannot trace here (tools/install-deps installs it)";
     }
-    // Two reads of the source: the block loop moves 8 blocks of 25000 at once.
-    write_file(path("src"), pattern(400000));
-    // The second read of the source (its second half) takes three seconds.
-    const std::string command = "strace -qq -o /dev/null -P " + shell_quote(path("src")) +
+    // Two reads of the source: the block loop moves 40 blocks of 25000 at once.
+    write_file(path("src"), pattern(2000000));
+    // The second read of the source (its second half) takes three seconds,
+    // on whichever thread reads it.
+    const std::string command = "strace -f -qq -o /dev/null -P " + shell_quote(path("src")) +
                                 " -e trace=read -e inject=read:delay_enter=3000000:when=2 " +
                                 shell_quote(QVCODE) + " X " + shell_quote(path("src")) + " " +
                                 shell_quote(path("coded")) + " pw; echo $? > " +
                                 shell_quote(path("status")) + "; sleep 600";
     tmux_pane pane(command);
     ASSERT_TRUE(pane.started());
-    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 200000; }));
+    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 1000000; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_FALSE(wait_for_file(path("status"), std::chrono::seconds(0))) << "still reading";
     expect_start(k_coder_title);
     mygrrou::status("Read", 12);
-    mygrrou::putstatus(200000, 400000, 14);
+    mygrrou::putstatus(1000000, 2000000, 14);
     mygrrou::status("Encrypted", 16);
-    mygrrou::putstatus(200000, 400000, 18);
+    mygrrou::putstatus(1000000, 2000000, 18);
     EXPECT_EQ(vt::compare(pane.capture(), active_screen()), "");
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
 }
@@ -446,6 +448,41 @@ TEST_F(ProgramScreen, FgWhileWaitingForAFifoDrawsTheScreen) {
     if (writer >= 0) {
         ::close(writer); // lets the program go on to its end
     }
+}
+
+TEST_F(ProgramScreen, CtrlCWhileTheReadingThreadRunsRestoresTheTerminal) {
+    // Regular files on both sides, so on more than one CPU a thread reads
+    // ahead while the main thread writes; zeros without data blocks take
+    // long to code and no time to make.
+    { std::ofstream(path("src")).flush(); }
+    std::filesystem::resize_file(path("src"), std::uintmax_t{2} << 30);
+    const std::string command = "exec 2>/dev/null; trap true INT; " + shell_quote(QVCODE) + " X " +
+                                shell_quote(path("src")) + " " + shell_quote(path("coded")) +
+                                " pw; echo $? > " + shell_quote(path("status")) +
+                                "; printf Z; sleep 600";
+    tmux_pane pane(command);
+    ASSERT_TRUE(pane.started());
+    const auto written = [&] {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(path("coded"), ec);
+        return ec ? 0 : n;
+    };
+    for (int i = 0; i < 5000 && written() < 1'000'000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pane.send_keys("C-c");
+    EXPECT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
+    int status = 0;
+    std::ifstream(path("status")) >> status;
+    EXPECT_EQ(status, 128 + SIGINT);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const vt::terminal term = pane.capture();
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.cursor_row(), 24);
+    EXPECT_EQ(term.at(24, 1), (vt::glyph_cell{U'Z', 7, 0, false})) << "colours reset";
+    EXPECT_EQ(term.at(1, 1).glyph, U'\u2554') << "the frame was drawn before";
+    EXPECT_EQ(term.unknown_bytes(), 0);
 }
 
 } // namespace
