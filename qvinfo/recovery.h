@@ -6,7 +6,9 @@
 // from 1 to 4096. Each candidate decodes the start of the data in memory and
 // is judged by what comes out.
 #include "codec/methods.h"
+#include "evidence.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,13 @@ inline constexpr std::size_t k_longest_code_password = 4096;
 
 class password_maker;
 
+// codec::make_code_amounts for several keys side by side: each key's amounts
+// are one long chain of dependent steps, and chains side by side take
+// about the time of one.
+inline constexpr std::size_t k_side_by_side = 4;
+void make_code_amounts(const std::array<std::uint32_t, k_side_by_side>& passnums,
+                       const std::array<codec::code_amounts*, k_side_by_side>& amounts);
+
 // A password with `checksum` whose key decodes as `passnum` does: for Crypt
 // the same key modulo 255, for Cipher the same shift, for Code the same key.
 // Of letters and digits if any length allows it, and then the shortest.
@@ -32,18 +41,21 @@ std::optional<std::string> password_for(const codec::method_record& method, std:
                                         std::uint32_t passnum, password_maker& maker);
 
 struct recovered {
-    std::string password;    // has the stored checksum and gives the candidate's key
+    std::string password;    // has the stored checksum and gives the candidate's key; the
+                             // decoders count it as given
     std::string description; // libmagic's, of the decoded start
     double score = 0;        // evidence for the decoded start, in nats; higher is better
 };
 
-// libmagic's description of some bytes. Candidates are judged on several
-// threads, each with a describer of its own from the factory.
-using describer = std::function<std::string(std::span<const std::uint8_t>)>;
+// libmagic's view of some bytes. Candidates are judged on several threads,
+// each with a describer of its own from the factory.
+using describer = std::function<magic_view(std::span<const std::uint8_t>)>;
 using describer_factory = std::function<describer()>;
 
 // The best `wanted` candidates for a file coded with `method` under a
 // password with `checksum`, whose data begins with `start`, best first.
+// Keys that decode the start alike are one candidate, with the shortest
+// password among them.
 std::vector<recovered> recover(const codec::method_record& method, std::uint32_t checksum,
                                std::span<const std::uint8_t> start, std::size_t wanted,
                                const describer_factory& make_describer);

@@ -1,6 +1,7 @@
 #include "synthesis.h"
 
 #include "codec/password.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <limits>
@@ -42,10 +43,18 @@ byte_class class_of(std::uint8_t byte) {
     if (byte >= 0x20 && byte < 0x7F && byte != '\'') {
         return byte_class::printable;
     }
+    if (byte >= 0xC0 && byte < 0xF8) {
+        return byte_class::lead;
+    }
     if (byte >= 0x80) {
         return byte_class::high;
     }
     return byte_class::other;
+}
+
+bool counts_as_given(std::string_view password) {
+    std::vector<char> typed(password.begin(), password.end());
+    return platform::to_dos_password(typed) == password;
 }
 
 password_maker::reach& password_maker::reach_of(byte_class widest, std::size_t length) {
@@ -240,7 +249,8 @@ std::optional<std::string> password_maker::make(std::size_t length, byte_class w
         } else {
             done = rest == 0;
         }
-        if (done && codec::make_password_key(password).checksum == checksum_) {
+        if (done && codec::make_password_key(password).checksum == checksum_ &&
+            counts_as_given(password)) {
             return password;
         }
     }
@@ -248,8 +258,8 @@ std::optional<std::string> password_maker::make(std::size_t length, byte_class w
 }
 
 std::optional<std::string> password_maker::make(std::size_t length) {
-    for (const byte_class widest :
-         {byte_class::alnum, byte_class::printable, byte_class::high, byte_class::other}) {
+    for (const byte_class widest : {byte_class::alnum, byte_class::printable, byte_class::high,
+                                    byte_class::other, byte_class::lead}) {
         if (auto password = make(length, widest)) {
             return password;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvinfo {
@@ -15,12 +16,22 @@ inline constexpr std::size_t k_longest_password = 131071;
 
 // How far a password byte is from the letters and digits one would type; a
 // password takes bytes of the lowest classes that can reach its checksum.
+// The decoders read a password that is UTF-8 of code page 437 characters as
+// those characters' bytes, so a password whose bytes from 0x80 up never
+// begin a UTF-8 character (a stray continuation byte is never UTF-8) counts
+// as given; one that needs such a byte is kept only if it still counts as
+// given.
 enum class byte_class : std::uint8_t {
     alnum,     // letters and digits
     printable, // the other printable ASCII characters but the single quote
-    high,      // 0x80 to 0xFF, which count negative
+    high,      // 0x80 to 0xBF and 0xF8 to 0xFF, which count negative
     other,     // control characters and the single quote
+    lead,      // 0xC0 to 0xF7, which may begin a UTF-8 character
 };
+
+// Whether the decoders count `password` as the bytes given, not as the
+// code page 437 bytes of its UTF-8 characters.
+bool counts_as_given(std::string_view password);
 
 byte_class class_of(std::uint8_t byte);
 

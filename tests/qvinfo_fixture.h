@@ -1,17 +1,21 @@
 #pragma once
 // Runs the built qvinfo, and reads back the JSON objects it prints, one a
-// line, each flat: strings, numbers, true, false and null.
+// line, each flat: strings, numbers, true, false and null, read strictly.
 #include "program_fixture.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct json_value {
     enum kind { string, number, boolean, null } type = null;
-    std::string text; // a string's bytes (\u00XX escapes as byte XX), or the literal
+    std::string text; // a string's text in UTF-8, or the literal
 };
 using json_object = std::map<std::string, json_value>;
+
+// The object `line` holds, or none when it is not valid JSON of that kind.
+std::optional<json_object> parse_json_object(const std::string& line);
 
 // The objects of `lines`; a line that is not such an object fails the test.
 std::vector<json_object> parse_json_lines(const std::string& lines);

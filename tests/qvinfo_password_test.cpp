@@ -4,12 +4,14 @@
 #include "codec/methods.h"
 #include "codec/password.h"
 #include "codec/transforms.h"
+#include "platform/cp437.h"
 #include "qvinfo/recovery.h"
 #include "qvinfo/synthesis.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
@@ -22,6 +24,12 @@ std::uint32_t checksum_of_random_password(std::mt19937& random, bool typed) {
         c = static_cast<char>(typed ? 0x20 + random() % 95 : 1 + random() % 255);
     }
     return codec::make_password_key(password).checksum;
+}
+
+// What the decoder counts a password typed as `password` as.
+std::string as_the_decoder_counts(const std::string& password) {
+    std::string typed = password;
+    return std::string(platform::to_dos_password(typed));
 }
 
 bool letters_and_digits(const std::string& password) {
@@ -40,9 +48,10 @@ TEST(PasswordMaker, EveryLengthItMayReachGivesThatLengthAndTheChecksum) {
             const std::size_t length = 1 + random() % qvinfo::k_longest_code_password;
             SCOPED_TRACE(std::to_string(checksum) + " at length " + std::to_string(length));
             const auto password = maker.make(length);
-            ASSERT_EQ(password.has_value(), maker.may_reach(length, qvinfo::byte_class::other));
+            ASSERT_EQ(password.has_value(), maker.may_reach(length, qvinfo::byte_class::lead));
             if (password) {
                 ++made;
+                EXPECT_EQ(as_the_decoder_counts(*password), *password);
                 const auto key = codec::make_password_key(*password);
                 EXPECT_EQ(password->size(), length);
                 EXPECT_EQ(key.checksum, checksum);
@@ -65,12 +74,30 @@ TEST(PasswordMaker, ReachesTheChecksumOfThePasswordItStandsFor) {
         const auto password = maker.make(original.size());
         ASSERT_TRUE(password.has_value());
         EXPECT_EQ(codec::make_password_key(*password).passnum, key.passnum);
+        EXPECT_EQ(as_the_decoder_counts(*password), *password);
+    }
+}
+
+// Short passwords leave few ways to reach a checksum, and the likeliest
+// bytes from 0x80 up can pair into UTF-8 of a code page 437 character,
+// which the decoder would count as another byte.
+TEST(PasswordMaker, NoPasswordTheDecoderWouldCountOtherwise) {
+    for (const std::string original : {"p\x81\xA7", "a\x82\x90", "zz\x8C\xA1"}) {
+        const auto key = codec::make_password_key(original);
+        qvinfo::password_maker maker(key.checksum);
+        const auto password = maker.make(original.size());
+        ASSERT_TRUE(password.has_value());
+        EXPECT_EQ(as_the_decoder_counts(*password), *password);
+        EXPECT_EQ(codec::make_password_key(*password).passnum, key.passnum);
     }
 }
 
 TEST(PasswordMaker, ShortLengthsReachOnlyWhatTheirBytesCan) {
     qvinfo::password_maker zero(0);
-    EXPECT_EQ(zero.make(1), "p"); // one byte: the checksum is always zero
+    const auto one = zero.make(1); // one byte: the checksum is always zero
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->size(), 1U);
+    EXPECT_TRUE(letters_and_digits(*one));
     qvinfo::password_maker seven(7);
     EXPECT_FALSE(seven.make(1));
     // Two bytes: the second byte is the checksum, 7 a control character.
@@ -79,7 +106,32 @@ TEST(PasswordMaker, ShortLengthsReachOnlyWhatTheirBytesCan) {
     EXPECT_EQ((*seven.make(2))[1], '\x07');
     // Checksums past 32767 per position need a longer password.
     qvinfo::password_maker large(0x7FFFFFFF);
-    EXPECT_FALSE(large.may_reach(4096, qvinfo::byte_class::other));
+    EXPECT_FALSE(large.may_reach(4096, qvinfo::byte_class::lead));
+}
+
+// Code keys are made side by side for speed, exactly as the decoder makes
+// them one at a time.
+TEST(CodeAmounts, SideBySideAsOneAtATime) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 50; ++round) {
+        std::array<std::uint32_t, qvinfo::k_side_by_side> passnums{};
+        for (auto& p : passnums) {
+            // Small keys, keys near 2^32 and the rest: the running value restarts.
+            const auto r = static_cast<std::uint32_t>(random());
+            p = round % 3 == 0 ? r % 8 : round % 3 == 1 ? 0U - r % 8 : r;
+        }
+        std::array<codec::code_amounts, qvinfo::k_side_by_side> side{};
+        std::array<codec::code_amounts*, qvinfo::k_side_by_side> into{};
+        for (std::size_t k = 0; k < passnums.size(); ++k) {
+            into[k] = &side[k];
+        }
+        qvinfo::make_code_amounts(passnums, into);
+        for (std::size_t k = 0; k < passnums.size(); ++k) {
+            codec::code_amounts alone{};
+            codec::make_code_amounts(passnums[k], alone);
+            EXPECT_EQ(side[k], alone) << passnums[k];
+        }
+    }
 }
 
 // Crypt and Cipher keys: every key the checksum allows gets a password of
