@@ -241,6 +241,19 @@ bool wait_until(const std::function<bool()>& holds) {
     return false;
 }
 
+// Waits for the run in `pane` to end with `expected` status (which it writes
+// in `status_file`) and checks the
+// final screen it leaves.
+void expect_run_ends(const tmux_pane& pane, const std::string& status_file, int expected,
+                     const text_screen& screen) {
+    ASSERT_TRUE(wait_for_file(status_file, std::chrono::seconds(20)));
+    int status = 0;
+    std::ifstream(status_file) >> status;
+    EXPECT_EQ(status, expected);
+    wait_until([&] { return pane.capture().cursor_visible(); });
+    expect_shows(pane.capture(), screen);
+}
+
 // Ctrl-Z gives the shell a usable terminal; fg draws the whole frame again,
 // in its place, even after the shell has scrolled the terminal.
 TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
@@ -269,13 +282,7 @@ TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
     })) << vt::compare(pane.capture(), running);
 
     feeder.release();
-    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
-    int status = 0;
-    std::ifstream(path("status")) >> status;
-    EXPECT_EQ(status, 4);
-    const text_screen done = finished(k_coder_title, "Enciphered");
-    wait_until([&] { return pane.capture().cursor_visible(); });
-    expect_shows(pane.capture(), done);
+    expect_run_ends(pane, path("status"), 4, finished(k_coder_title, "Enciphered"));
 }
 
 // While stopped, what the shell prints shows in the terminal's own colours
@@ -413,13 +420,7 @@ TEST_F(ProgramScreen, BackgroundJobDrawsNothingUntilFg) {
     // foreground at its next frame, here the source's end, and sends it whole.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     feeder.release();
-    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
-    int status = 0;
-    std::ifstream(path("status")) >> status;
-    EXPECT_EQ(status, 2);
-    const text_screen done = finished(k_coder_title, "Encrypted");
-    wait_until([&] { return pane.capture().cursor_visible(); });
-    expect_shows(pane.capture(), done);
+    expect_run_ends(pane, path("status"), 2, finished(k_coder_title, "Encrypted"));
 }
 
 // A program stopped while it waits for a FIFO's other end shows its screen
