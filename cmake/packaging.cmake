@@ -1,15 +1,23 @@
-# Installed files and the packages CPack makes of them (.deb and .tar.gz).
-install(FILES man/qvcode.1 man/qvdecode.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Installed files and the packages CPack makes of them: .deb and .tar.gz, or
+# for Windows a zip of the two programs, the README and the licence.
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES contrib/qvcode.magic DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT WIN32)
+  install(FILES man/qvcode.1 man/qvdecode.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES contrib/qvcode.magic DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME qvcode)
 set(CPACK_PACKAGE_VENDOR "The qvcode authors")
 set(CPACK_PACKAGE_CONTACT "The qvcode authors <qvcode@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_GENERATOR "DEB;TGZ")
-set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64")
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,17 +2,15 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/textscreen.h"
 #include "screen/mygrrou.h"
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace qvrun {
 namespace {
@@ -30,7 +28,7 @@ void write_line(std::string_view program_name, std::string_view text) {
         line.append(program_name).append(": ");
     }
     line.append(text).append("\n");
-    (void)platform::write_fully(STDERR_FILENO,
+    (void)platform::write_fully(platform::k_standard_error,
                                 {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
 }
 
@@ -42,7 +40,7 @@ void report(std::string_view program_name, std::string_view message, bool with_u
     mygrrou::error(text.c_str());
     // Standard error redirected to a log, even from a terminal, gets the
     // line the screen shows; the terminal itself is not written twice.
-    if (on_terminal && platform::is_screen_terminal(STDERR_FILENO)) {
+    if (on_terminal && platform::is_screen_terminal(platform::k_standard_error)) {
         return;
     }
     if (with_usage) {
@@ -51,12 +49,6 @@ void report(std::string_view program_name, std::string_view message, bool with_u
         }
     }
     write_line(program_name, message);
-}
-
-// The password is not needed after its key is taken; overwriting it in place
-// takes it out of the process list for the rest of the run.
-void wipe(std::span<char> argument) {
-    std::memset(argument.data(), 0, argument.size());
 }
 
 // The three usage lines, rows 8, 10 and 11.
@@ -71,9 +63,8 @@ void syntax() {
 int run(const program& prog, int argc, char** argv) {
     // A closed pipe as destination, or a file-size limit reached, is a failed
     // write with its message, not a silent death.
-    (void)std::signal(SIGPIPE, SIG_IGN);
-    (void)std::signal(SIGXFSZ, SIG_IGN);
-    const bool on_terminal = platform::start_terminal_output(STDOUT_FILENO);
+    platform::prepare_process();
+    const bool on_terminal = platform::start_terminal_output(platform::k_standard_output);
     platform::_clearscreen(0);
     platform::_displaycursor(0);
     mygrrou::makeborder();
@@ -91,7 +82,9 @@ int run(const program& prog, int argc, char** argv) {
     } else {
         const std::span<char> typed(argv[4], std::strlen(argv[4]));
         const auto password = codec::make_password_key(platform::to_dos_password(typed));
-        wipe(typed);
+        // The password is not needed after its key is taken; overwriting it
+        // takes it out of the process list for the rest of the run.
+        platform::wipe_argument(typed, 4);
         platform::show_pending_frame(); // opening a FIFO can wait for its writer
         failed = prog.pass(*method, argv[2], argv[3], password);
     }

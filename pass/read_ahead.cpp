@@ -1,10 +1,9 @@
 #include "read_ahead.h"
 
-#include <algorithm>
-#include <csignal>
-#include <system_error>
+#include "platform/process.h"
 
-#include <pthread.h>
+#include <algorithm>
+#include <system_error>
 
 namespace qvrun {
 namespace {
@@ -13,18 +12,6 @@ namespace {
 // nothing. Without the thread the first buffer serves every chunk and stays
 // in the cache; pages never touched cost no memory.
 std::array<std::array<std::uint8_t, read_ahead::k_chunk_size>, read_ahead::k_ring_size> g_ring;
-
-// Signals that the programs handle or that stop a job: they go to the main
-// thread, whose handlers restore the terminal.
-sigset_t reader_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
-                                    SIGCONT, SIGXFSZ, SIGPIPE, SIGWINCH}) {
-        sigaddset(&set, signal_number);
-    }
-    return set;
-}
 
 } // namespace
 
@@ -36,18 +23,18 @@ read_ahead::read_ahead(int source, std::optional<std::uint64_t> length, std::siz
     if (!overlapped) {
         return;
     }
-    // The thread takes the mask of the thread that starts it.
-    const sigset_t blocked = reader_signals();
-    sigset_t previous;
-    if (::pthread_sigmask(SIG_BLOCK, &blocked, &previous) != 0) {
-        return;
-    }
+    // The signals the programs handle go to the main thread, whose handlers
+    // restore the terminal: the thread starts with them blocked.
+    (void)platform::with_handled_signals_blocked(
+        [](void* self) { static_cast<read_ahead*>(self)->start_thread(); }, this);
+}
+
+void read_ahead::start_thread() {
     try {
         thread_ = std::thread(&read_ahead::read_chunks, this);
     } catch (const std::system_error&) {
         // No thread to be had: each chunk is read when asked for.
     }
-    (void)::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 read_ahead::~read_ahead() {

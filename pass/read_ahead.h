@@ -54,6 +54,7 @@ class read_ahead {
     read_chunk next();
 
   private:
+    void start_thread();
     read_chunk read_into(std::span<std::uint8_t> buffer) const;
     std::size_t size_of(std::uint64_t amountread) const;
     void read_chunks();

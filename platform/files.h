@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The standard descriptors, the same numbers on every system.
+inline constexpr int k_standard_output = 1;
+inline constexpr int k_standard_error = 2;
+
 // An open descriptor that is closed when it goes out of scope, so a pass that
 // fails leaves no file open behind it.
 class unique_fd {

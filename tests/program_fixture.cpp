@@ -1,5 +1,8 @@
 #include "program_fixture.h"
 
+#include "platform/cp437.h"
+#include "platform/wtf8.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,43 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+const program_set& linux_programs() {
+    static const program_set programs{{}, QVCODE, QVDECODE, false};
+    return programs;
+}
+
+#ifdef QV_WINDOWS_QVCODE
+const program_set& tested_programs() {
+    static const program_set programs{
+        {QV_WINE_RUN, QV_WINE_PREFIX}, QV_WINDOWS_QVCODE, QV_WINDOWS_QVDECODE, true};
+    return programs;
+}
+#else
+const program_set& tested_programs() {
+    return linux_programs();
+}
+#endif
+
+std::string path_for(const program_set& programs, const std::string& linux_path) {
+    if (!programs.windows || !linux_path.starts_with("/")) {
+        return linux_path;
+    }
+    std::string windows = "Z:" + linux_path;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return windows;
+}
+
+std::string typed_for(const program_set& programs, const std::string& password) {
+    if (!programs.windows || platform::from_wtf8(password).has_value()) {
+        return password;
+    }
+    std::string typed;
+    for (const char c : password) {
+        typed += platform::cp437_utf8(static_cast<std::uint8_t>(c));
+    }
+    return typed;
+}
 
 void ProgramTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -50,15 +90,11 @@ bool ProgramTest::exists(const std::string& path) {
 }
 
 process_result ProgramTest::qvcode(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{QVCODE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(command(argv));
+    return run_process(command_for(tested_programs(), tested_programs().qvcode, args));
 }
 
 process_result ProgramTest::qvdecode(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{QVDECODE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_process(command(argv));
+    return run_process(command_for(tested_programs(), tested_programs().qvdecode, args));
 }
 
 std::vector<std::string> ProgramTest::command(std::vector<std::string> argv) const {
@@ -76,6 +112,17 @@ std::vector<std::string> ProgramTest::command(std::vector<std::string> argv) con
     }
     argv.insert(argv.begin(), {"/usr/bin/taskset", "-c", std::to_string(cpu)});
     return argv;
+}
+
+std::vector<std::string> ProgramTest::command_for(const program_set& programs,
+                                                  const std::string& program,
+                                                  const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = programs.launcher;
+    argv.push_back(program);
+    for (const auto& a : args) {
+        argv.push_back(path_for(programs, a));
+    }
+    return command(argv);
 }
 
 std::string cpu_set_name(const ::testing::TestParamInfo<bool>& info) {

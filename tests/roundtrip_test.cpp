@@ -69,9 +69,10 @@ TEST_F(RoundTrip, CodedFilesMatchTheGoldenVectors) {
             password += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
         }
         const std::string source = std::filesystem::path(entry.path()).replace_extension(".src");
-        EXPECT_LT(qvcode({method, source, path("coded"), password}).status, 16);
+        const std::string typed = typed_for(tested_programs(), password);
+        EXPECT_LT(qvcode({method, source, path("coded"), typed}).status, 16);
         EXPECT_EQ(read_file(path("coded")), read_file(entry.path()));
-        EXPECT_LT(qvdecode({method, entry.path(), path("back"), password}).status, 16);
+        EXPECT_LT(qvdecode({method, entry.path(), path("back"), typed}).status, 16);
         EXPECT_EQ(read_file(path("back")), read_file(source));
     }
     EXPECT_GE(seen, 7);
@@ -124,24 +125,54 @@ TEST_F(RoundTrip, PasswordsCountAsTheDosKeyboardTypedThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto key = codec::make_password_key(c.dos_bytes);
+        const std::string typed = typed_for(tested_programs(), c.typed);
+        const std::string dos_bytes = typed_for(tested_programs(), c.dos_bytes);
         for (const auto& [option, status] : {std::pair{"X", 2}, std::pair{"S", 4}}) {
             SCOPED_TRACE(option);
             // Coded as typed today, decoded as the DOS machine typed it.
-            ASSERT_EQ(qvcode({option, path("src"), path("coded"), c.typed}).status, status);
+            ASSERT_EQ(qvcode({option, path("src"), path("coded"), typed}).status, status);
             const bytes coded = read_file(path("coded"));
             EXPECT_EQ(static_cast<std::uint32_t>(coded[82] | coded[83] << 8 | coded[84] << 16 |
                                                  coded[85] << 24),
                       key.checksum);
             std::filesystem::remove(path("back"));
-            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), c.dos_bytes}).status, status);
+            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), dos_bytes}).status, status);
             EXPECT_EQ(read_file(path("back")), source);
             // Coded as the DOS machine typed it, decoded as typed today.
-            ASSERT_EQ(qvcode({option, path("src"), path("coded"), c.dos_bytes}).status, status);
+            ASSERT_EQ(qvcode({option, path("src"), path("coded"), dos_bytes}).status, status);
             std::filesystem::remove(path("back"));
-            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), c.typed}).status, status);
+            EXPECT_EQ(qvdecode({option, path("coded"), path("back"), typed}).status, status);
             EXPECT_EQ(read_file(path("back")), source);
         }
     }
+}
+
+// Text files made on DOS and Windows hold CR LF, and often a Ctrl-Z at the
+// end: nothing in them is a line end or an end of file to the programs.
+TEST_F(RoundTrip, LineEndsAndEndOfFileBytesComeBackIdentical) {
+    const std::string text = "CR LF\r\nlone LF\nlone CR\r\x1A\r\n\x1A\x1A";
+    bytes source;
+    for (int i = 0; i < 4000; ++i) {
+        source.insert(source.end(), text.begin(), text.end());
+    }
+    write_file(path("src"), source);
+    for (const auto& m : k_methods) {
+        SCOPED_TRACE(m.option);
+        EXPECT_EQ(qvcode({m.option, path("src"), path("coded"), "pw"}).status, m.status);
+        EXPECT_EQ(read_file(path("coded")).size(), source.size() + 86);
+        EXPECT_EQ(qvdecode({m.option, path("coded"), path("back"), "pw"}).status, m.status);
+        EXPECT_EQ(read_file(path("back")), source);
+    }
+}
+
+TEST_F(RoundTrip, NamesOutsideAsciiWork) {
+    const std::string source = path("na\xC3\xAFve \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80.txt");
+    const std::string coded = path("M\xC3\xBCller.qvc");
+    write_file(source, pattern(30000));
+    EXPECT_EQ(qvcode({"F", source, coded, "pw"}).status, 8);
+    EXPECT_EQ(read_file(coded).size(), 30086U);
+    EXPECT_EQ(qvdecode({"F", coded, path("\xC3\xA9t\xC3\xA9"), "pw"}).status, 8);
+    EXPECT_EQ(read_file(path("\xC3\xA9t\xC3\xA9")), pattern(30000));
 }
 
 } // namespace

@@ -10,28 +10,6 @@
 
 namespace platform {
 
-unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-unique_fd::~unique_fd() {
-    close();
-}
-
-bool unique_fd::close() {
-    if (fd_ < 0) {
-        return true;
-    }
-    const bool stored = close_file(fd_);
-    fd_ = -1;
-    return stored;
-}
-
 int open_for_reading(const char* name, waiting_hook interrupted) {
     for (;;) {
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);

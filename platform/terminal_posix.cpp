@@ -22,6 +22,13 @@ namespace platform {
 namespace {
 
 constexpr long k_frame_interval_ns = 33'000'000; // about 30 frames a second
+// Linux's coarse clock costs a few nanoseconds a read; other systems take the
+// plain monotonic clock.
+#ifdef CLOCK_MONOTONIC_COARSE
+constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC_COARSE;
+#else
+constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC;
+#endif
 constexpr int k_final_row = 24;
 constexpr std::array<int, 4> k_restoring_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Signals that stop the program: the terminal is restored while it is stopped
@@ -136,7 +143,7 @@ long elapsed_ns(const timespec& from, const timespec& to) {
 }
 
 void present() {
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &g_last_frame);
+    ::clock_gettime(k_frame_clock, &g_last_frame);
     if (!in_foreground()) {
         return; // the change waits for the job to come back
     }
@@ -161,7 +168,7 @@ void on_change(bool changed) {
         return;
     }
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    ::clock_gettime(k_frame_clock, &now);
     if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
         present();
     }

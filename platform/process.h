@@ -1,0 +1,39 @@
+#pragma once
+// What a run takes from the system besides its files and its screen: the
+// arguments, the password taken out of other programs' sight, and the process
+// made ready for the failures a run can meet.
+#include <span>
+
+namespace platform {
+
+struct program_arguments {
+    int count = 0;
+    char** values = nullptr;
+};
+
+// The program's arguments. On POSIX systems, argc and argv as given. On
+// Windows, the wide command line split by the system's start-up rules, each
+// argument in WTF-8 (plain UTF-8 for valid UTF-16), so that any file name
+// reaches the system's calls as it was typed; the C runtime's argv, made in
+// the ANSI code page, is not used.
+program_arguments arguments_of(int argc, char** argv);
+
+// Overwrites `text`, argument `index` as the program holds it (its whole
+// length, before any change in place), and the same argument wherever the
+// system keeps it for other programs to read: on Windows, in the buffer
+// GetCommandLineW returns.
+void wipe_argument(std::span<char> text, int index);
+
+// Makes a closed pipe and a file-size limit failed writes, with their
+// message, rather than the end of the process (POSIX signals; Windows
+// reports both as failed writes already).
+void prepare_process();
+
+// Runs `start(context)` with the signals the programs handle, or that stop a
+// job, blocked in the calling thread, so that a thread it starts takes them
+// blocked and they stay with the main thread, whose handlers restore the
+// terminal. False, without running it, when they cannot be blocked. Windows
+// has no such signals: there it only runs it.
+bool with_handled_signals_blocked(void (*start)(void* context), void* context);
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#include "process.h"
+
+#include <csignal>
+#include <cstring>
+
+#include <pthread.h>
+
+namespace platform {
+
+program_arguments arguments_of(int argc, char** argv) {
+    return {argc, argv};
+}
+
+// The process list reads argv itself.
+void wipe_argument(std::span<char> text, int) {
+    std::memset(text.data(), 0, text.size());
+}
+
+void prepare_process() {
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
+                                    SIGCONT, SIGXFSZ, SIGPIPE, SIGWINCH}) {
+        sigaddset(&blocked, signal_number);
+    }
+    sigset_t previous;
+    if (::pthread_sigmask(SIG_BLOCK, &blocked, &previous) != 0) {
+        return false;
+    }
+    start(context);
+    (void)::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "process.h"
+
+#include "command_line.h"
+#include "wtf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+#include <winternl.h>
+
+namespace platform {
+namespace {
+
+std::vector<std::string> g_values;
+std::vector<char*> g_pointers;
+// Where each argument stands in the command line, for the wipe.
+std::vector<std::pair<std::size_t, std::size_t>> g_places;
+std::size_t g_line_length = 0;
+
+} // namespace
+
+program_arguments arguments_of(int, char**) {
+    const wchar_t* line = ::GetCommandLineW();
+    g_line_length = std::wcslen(line);
+    std::u16string units(line, line + g_line_length);
+    std::vector<command_line_argument> split = split_command_line(units);
+    for (command_line_argument& argument : split) {
+        g_values.push_back(to_wtf8(argument.value));
+        g_places.emplace_back(argument.begin, argument.end);
+        std::fill(argument.value.begin(), argument.value.end(), u'\0');
+    }
+    std::fill(units.begin(), units.end(), u'\0');
+    for (std::string& value : g_values) {
+        g_pointers.push_back(value.data());
+    }
+    g_pointers.push_back(nullptr);
+    return {static_cast<int>(g_values.size()), g_pointers.data()};
+}
+
+void wipe_argument(std::span<char> text, int index) {
+    std::memset(text.data(), 0, text.size());
+    if (index < 0 || static_cast<std::size_t>(index) >= g_places.size()) {
+        return;
+    }
+    // Other programs read the process parameters' command line to show this
+    // one's; GetCommandLineW returns that buffer, or on some systems a copy.
+    PROCESS_BASIC_INFORMATION basic{};
+    if (::NtQueryInformationProcess(::GetCurrentProcess(), ProcessBasicInformation, &basic,
+                                    sizeof basic, nullptr) != 0) {
+        basic.PebBaseAddress = nullptr;
+    }
+    const auto [begin, end] = g_places[static_cast<std::size_t>(index)];
+    wchar_t* const own = ::GetCommandLineW();
+    if (end <= g_line_length) {
+        std::fill(own + begin, own + end, L'\0');
+    }
+    if (basic.PebBaseAddress == nullptr) {
+        return;
+    }
+    const UNICODE_STRING& shown = basic.PebBaseAddress->ProcessParameters->CommandLine;
+    if (shown.Buffer != own && end <= shown.Length / sizeof(wchar_t)) {
+        std::fill(shown.Buffer + begin, shown.Buffer + end, L'\0');
+    }
+}
+
+void prepare_process() {}
+
+bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
+    start(context);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "wtf8.h"
+
+namespace platform {
+namespace {
+
+bool is_high_surrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void append_code_point(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string to_wtf8(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size() * 3);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
+            append_code_point(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00U), out);
+            ++i;
+        } else {
+            append_code_point(unit, out);
+        }
+    }
+    return out;
+}
+
+std::optional<std::u16string> from_wtf8(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    bool after_high_surrogate = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t size = 1;
+        char32_t cp = lead;
+        char32_t least = 0;
+        if (lead >= 0x80) {
+            if ((lead & 0xE0) == 0xC0) {
+                size = 2;
+                cp = lead & 0x1FU;
+                least = 0x80;
+            } else if ((lead & 0xF0) == 0xE0) {
+                size = 3;
+                cp = lead & 0x0FU;
+                least = 0x800;
+            } else if ((lead & 0xF8) == 0xF0) {
+                size = 4;
+                cp = lead & 0x07U;
+                least = 0x10000;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (i + size > bytes.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t k = 1; k < size; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            cp = (cp << 6) | (next & 0x3FU);
+        }
+        if (cp < least || cp > 0x10FFFF) {
+            return std::nullopt;
+        }
+        // A high surrogate then a low one is a pair, which has its own form.
+        if (after_high_surrogate && is_low_surrogate(cp)) {
+            return std::nullopt;
+        }
+        after_high_surrogate = is_high_surrogate(cp);
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += size;
+    }
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Windows names and command lines are sequences of 16-bit units that need not
+// be valid UTF-16 (an unpaired surrogate is a legal file name character).
+// WTF-8 carries them through char strings without loss: valid UTF-16 becomes
+// plain UTF-8, and an unpaired surrogate the three bytes of its own value.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string to_wtf8(std::u16string_view units);
+
+// The units back; none when `bytes` is not WTF-8 (stray bytes, overlong
+// forms, a surrogate pair spelt as two three-byte halves).
+std::optional<std::u16string> from_wtf8(std::string_view bytes);
+
+} // namespace platform

@@ -1,0 +1,305 @@
+// What only the Windows programs meet, run under wine: files coded by one
+// build and decoded by the other, the same file under the names Windows
+// gives it, a named pipe as source, a destination deleted mid-run, long
+// names, and the screen on the console with its restore after Ctrl-C.
+#include "platform/textscreen.h"
+#include "program_fixture.h"
+#include "screen/mygrrou.h"
+#include "tmux_pane.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+struct method_case {
+    const char* option;
+    int status;
+    const char* word;
+};
+constexpr method_case k_methods[] = {
+    {"X", 2, "Encrypted"}, {"S", 4, "Enciphered"}, {"F", 8, "Encoded"}};
+
+class WindowsPrograms : public ProgramTest {
+  protected:
+    static const program_set& windows() { return tested_programs(); }
+    process_result run(const program_set& programs, bool coder,
+                       const std::vector<std::string>& args) const {
+        return run_process(
+            command_for(programs, coder ? programs.qvcode : programs.qvdecode, args));
+    }
+    // Starts the pipe feeder on `data` and waits until its pipe takes a reader.
+    int start_feeder(const std::string& pipe, const std::string& data,
+                     const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args{pipe, data, path("ready")};
+        args.insert(args.end(), more.begin(), more.end());
+        const int pid = spawn_process(command_for(windows(), QV_PIPE_FEEDER, args), "/dev/null");
+        EXPECT_TRUE(wait_for_file(path("ready"), std::chrono::seconds(30)));
+        return pid;
+    }
+    std::string pipe_name() const {
+        return "\\\\.\\pipe\\qv-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+};
+
+TEST_F(WindowsPrograms, CodedFilesCrossBetweenTheLinuxAndWindowsBuilds) {
+    const bytes source = pattern(70001, 5);
+    write_file(path("src"), source);
+    const std::string password = "M\xC3\xBCller's key";
+    for (const auto& m : k_methods) {
+        SCOPED_TRACE(m.option);
+        EXPECT_EQ(
+            run(linux_programs(), true, {m.option, path("src"), path("by_linux"), password}).status,
+            m.status);
+        EXPECT_EQ(
+            run(windows(), true, {m.option, path("src"), path("by_windows"), password}).status,
+            m.status);
+        EXPECT_EQ(read_file(path("by_windows")), read_file(path("by_linux")));
+        EXPECT_EQ(
+            run(windows(), false, {m.option, path("by_linux"), path("back_w"), password}).status,
+            m.status);
+        EXPECT_EQ(read_file(path("back_w")), source);
+        EXPECT_EQ(
+            run(linux_programs(), false, {m.option, path("by_windows"), path("back_l"), password})
+                .status,
+            m.status);
+        EXPECT_EQ(read_file(path("back_l")), source);
+    }
+}
+
+TEST_F(WindowsPrograms, SameFileUnderWindowsNamesIsRefusedAndLeftAlone) {
+    write_file(path("src"), pattern(1000));
+    ASSERT_EQ(qvcode({"S", path("src"), path("coded"), "pw"}).status, 4);
+    const bytes coded = read_file(path("coded"));
+    const std::string windows_name = path_for(windows(), path("coded"));
+    std::string forward = windows_name;
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const std::string names[] = {
+        path_for(windows(), path("CODED")),
+        "\\\\?\\" + windows_name,
+        forward,
+        path_for(windows(), dir_.string() + "/../" + dir_.filename().string() + "/coded"),
+    };
+    for (const auto& other : names) {
+        SCOPED_TRACE(other);
+        for (const bool coder : {true, false}) {
+            const auto r = run(windows(), coder, {"S", windows_name, other, "pw"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
+                                 ": Error in opening destination file\n");
+            EXPECT_EQ(read_file(path("coded")), coded);
+        }
+    }
+}
+
+TEST_F(WindowsPrograms, NamedPipeSourceIsReadToItsEnd) {
+    const bytes source = pattern(80001, 3);
+    write_file(path("src"), source);
+    for (const auto& m : k_methods) {
+        SCOPED_TRACE(m.option);
+        std::filesystem::remove(path("ready"));
+        const int feeder = start_feeder(pipe_name(), path("src"));
+        EXPECT_EQ(qvcode({m.option, pipe_name(), path("from_pipe"), "pw"}).status, m.status);
+        EXPECT_EQ(wait_process(feeder), 0);
+        EXPECT_EQ(qvcode({m.option, path("src"), path("from_file"), "pw"}).status, m.status);
+        EXPECT_EQ(read_file(path("from_pipe")), read_file(path("from_file")));
+    }
+}
+
+TEST_F(WindowsPrograms, DestinationDeletedWhileWrittenIsAWriteFailure) {
+    write_file(path("src"), pattern(60000));
+    const int feeder = start_feeder(pipe_name(), path("src"), {path("go")});
+    const int pid = spawn_process(
+        command_for(windows(), windows().qvcode, {"X", pipe_name(), path("out"), "pw"}),
+        "/dev/null", path("err"));
+    for (int i = 0; i < 1000 && read_file(path("out")).size() < 86 + 50000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(read_file(path("out")).size(), 86U + 50000U) << "two blocks written, one to come";
+    fs::remove(path("out"));
+    write_file(path("go"), {});
+    EXPECT_EQ(wait_process(pid), 1);
+    EXPECT_EQ(wait_process(feeder), 0);
+    std::ifstream err(path("err"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}),
+              "qvcode: Error in writing to destination file\n");
+}
+
+// Once its key is taken, the password is overwritten in the command line
+// other programs read (Task Manager, Process Explorer), as in argv on Linux.
+TEST_F(WindowsPrograms, PasswordIsGoneFromTheCommandLineOtherProgramsRead) {
+    write_file(path("src"), pattern(1000));
+    const std::string secret = "my \"secret\" pass";
+    const int feeder = start_feeder(pipe_name(), path("src"), {"-", path("line")});
+    EXPECT_EQ(qvcode({"X", pipe_name(), path("coded"), secret}).status, 2);
+    EXPECT_EQ(wait_process(feeder), 0);
+    std::ifstream in(path("line"), std::ios::binary);
+    const std::string line{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(line.find(pipe_name()), std::string::npos) << "the line of the run read: " << line;
+    EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(line.find("pass"), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '\0') << "the password was the last argument";
+    EXPECT_EQ(read_file(path("coded")).size(), 1086U);
+}
+
+TEST_F(WindowsPrograms, NamesLongerThanTheClassicPathLimitWork) {
+    fs::path folder = dir_;
+    for (int i = 0; i < 6; ++i) {
+        folder /= std::string(50, static_cast<char>('a' + i));
+    }
+    fs::create_directories(folder);
+    const std::string source = (folder / "source.txt").string();
+    ASSERT_GT(path_for(windows(), source).size(), 260U);
+    write_file(source, pattern(5000));
+    EXPECT_EQ(qvcode({"S", source, (folder / "coded").string(), "pw"}).status, 4);
+    EXPECT_EQ(qvdecode({"S", (folder / "coded").string(), (folder / "back").string(), "pw"}).status,
+              4);
+    EXPECT_EQ(read_file((folder / "back").string()), pattern(5000));
+}
+
+// The screen a run leaves, drawn in memory as the programs draw it. The
+// console cannot blink, so the error line shows without.
+text_screen screen_after(const char* title, const char* word, const char* message) {
+    reset_screen();
+    _clearscreen(0);
+    mygrrou::makeborder();
+    mygrrou::qvcenter(title, 4, mygrrou::k_background, mygrrou::k_text_colour);
+    if (word != nullptr) {
+        mygrrou::status("Read", 12);
+        mygrrou::putstatus(1, 1, 14);
+        mygrrou::status(word, 16);
+        mygrrou::putstatus(1, 1, 18);
+    }
+    if (message != nullptr) {
+        mygrrou::error(message);
+    }
+    _settextposition(24, 1);
+    text_screen screen = active_screen();
+    for (cell& c : screen.cells) {
+        c.blink = false;
+    }
+    return screen;
+}
+
+class WindowsConsole : public WindowsPrograms {
+  protected:
+    // The shell command that runs `program` with `args` under wine in the pane.
+    std::string shell_command(const std::string& program, const std::vector<std::string>& args) {
+        std::string line;
+        for (const auto& word : command_for(windows(), program, args)) {
+            line += shell_quote(word) + " ";
+        }
+        return line;
+    }
+    int status() {
+        int value = -1;
+        std::ifstream(path("status")) >> value;
+        return value;
+    }
+};
+
+// At 80 by 25 the console shows the whole screen; a smaller one the part
+// that fits, a larger one the screen at its top left and blanks beyond;
+// NO_COLOR leaves every cell in the console's own colours.
+TEST_F(WindowsConsole, FinalScreenMatchesTheInMemoryScreenCellByCell) {
+    write_file(path("src"), pattern(60000));
+    ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
+    const text_screen coded =
+        screen_after("Obrenvaldiske's File Coder Version 1.2a", "Enciphered", nullptr);
+    const text_screen refused =
+        screen_after("Obrenvaldiske's File Decoder V 1.2a", nullptr, "Password wrong");
+    text_screen plain = refused; // NO_COLOR: every cell in the console's own colours
+    for (cell& c : plain.cells) {
+        c.fg = 7;
+        c.bg = 0;
+    }
+    struct screen_case {
+        const char* what;
+        const char* environment;
+        bool coder;
+        std::vector<std::string> args;
+        int status;
+        const text_screen& screen;
+        int rows;
+        int columns;
+    };
+    const std::vector<std::string> wrong{"X", path("coded"), path("out"), "PW"};
+    const screen_case cases[] = {
+        {"coding", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 25, 80},
+        {"wrong password", "", false, wrong, 1, refused, 25, 80},
+        {"smaller console", "", false, wrong, 1, refused, 20, 60},
+        {"larger console", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 30, 100},
+        {"no colour", "NO_COLOR=1 ", false, wrong, 1, plain, 25, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path("status"));
+        tmux_pane pane(std::string(c.environment) +
+                           shell_command(c.coder ? windows().qvcode : windows().qvdecode, c.args) +
+                           "; echo $? > " + shell_quote(path("status")) + "; sleep 600",
+                       c.rows, c.columns);
+        ASSERT_TRUE(pane.started());
+        ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(status(), c.status);
+        const vt::terminal term = pane.capture();
+        EXPECT_EQ(vt::compare(term, c.screen), "");
+        EXPECT_EQ(term.cursor_row(), std::min(24, c.rows));
+        EXPECT_EQ(term.cursor_column(), 1);
+        EXPECT_TRUE(term.cursor_visible());
+        EXPECT_EQ(term.unknown_bytes(), 0);
+    }
+}
+
+TEST_F(WindowsConsole, CtrlCInTheMiddleOfALargeFileRestoresTheConsole) {
+    // A system program with no handler of its own ends on Ctrl-C as the
+    // system's default handler ends it: the status to expect.
+    int default_status = -1;
+    {
+        tmux_pane pane("trap true INT; " +
+                       shell_command(QV_PIPE_FEEDER, {pipe_name(), path("none"), path("ready")}) +
+                       "; echo $? > " + shell_quote(path("status")) + "; sleep 600");
+        ASSERT_TRUE(pane.started());
+        ASSERT_TRUE(wait_for_file(path("ready"), std::chrono::seconds(60)));
+        pane.send_keys("C-c");
+        ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(30)));
+        default_status = status();
+        std::filesystem::remove(path("status"));
+    }
+
+    write_file(path("large"), {});
+    fs::resize_file(path("large"), std::uint64_t{64} << 30); // sparse: read fast, stored in nothing
+    tmux_pane pane("trap true INT; " +
+                   shell_command(windows().qvcode, {"S", path("large"), "NUL", "pw"}) +
+                   "; echo $? > " + shell_quote(path("status")) + "; printf Z; sleep 600");
+    ASSERT_TRUE(pane.started());
+    bool box_drawn = false;
+    for (int i = 0; i < 600 && !box_drawn; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        box_drawn = pane.capture().at(16, 32).glyph == U'A';
+    }
+    ASSERT_TRUE(box_drawn) << "the run never reached its first block";
+    EXPECT_FALSE(pane.capture().cursor_visible()) << "hidden while the run goes on";
+    pane.send_keys("C-c");
+    ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(30)));
+    EXPECT_EQ(status(), default_status);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const vt::terminal term = pane.capture();
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_EQ(term.cursor_row(), 24);
+    EXPECT_EQ(term.at(24, 1), (vt::glyph_cell{U'Z', 7, 0, false})) << "colours as they were";
+    EXPECT_EQ(term.at(16, 32).glyph, U'A') << "the drawing stays";
+    EXPECT_NE(term.at(18, 64).glyph, U'\x2588') << "ended long before the file did";
+}
+
+} // namespace
