@@ -48,6 +48,15 @@ bool worth_a_reading_thread(int source, int destination, std::optional<std::uint
            platform::is_regular_file(destination) && platform::available_cpus() > 1;
 }
 
+// What a signal leaves of a run needs no reserved blocks once the loop is
+// over: success filled them, a failure gave them back.
+struct release_on_signal_until_done {
+    release_on_signal_until_done() = default;
+    release_on_signal_until_done(const release_on_signal_until_done&) = delete;
+    release_on_signal_until_done& operator=(const release_on_signal_until_done&) = delete;
+    ~release_on_signal_until_done() { platform::release_reserved_blocks_on_ending_signal(-1); }
+};
+
 } // namespace
 
 failure transfer_blocks(int source, int destination, std::optional<std::uint64_t> length,
@@ -63,8 +72,10 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     // and what a reservation cut short by a full disk took.
     const bool reserving = length && destination_waits == nullptr;
     if (reserving) {
+        platform::release_reserved_blocks_on_ending_signal(destination);
         (void)platform::reserve_blocks(destination, *length);
     }
+    const release_on_signal_until_done guard;
     const auto failed = [&](failure message) {
         if (reserving) {
             platform::release_reserved_blocks(destination);

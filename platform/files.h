@@ -88,6 +88,12 @@ bool is_regular_file(int fd);
 bool reserve_blocks(int fd, std::uint64_t length);
 // Gives back the blocks reserved past the file's end.
 void release_reserved_blocks(int fd);
+// Until called again with -1: a signal that ends the program (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT) first gives back the blocks reserved past the end
+// of `fd`, then ends it as it would have, the terminal's restore included,
+// so a run cut short holds no space beyond what it wrote. Signals ignored
+// stay ignored. Nothing to do where nothing is reserved (Windows).
+void release_reserved_blocks_on_ending_signal(int fd);
 
 // The CPUs this process may run on (its affinity), at least 1.
 unsigned available_cpus();

@@ -185,6 +185,8 @@ bool reserve_blocks(int, std::uint64_t) {
 
 void release_reserved_blocks(int) {}
 
+void release_reserved_blocks_on_ending_signal(int) {}
+
 // The CPUs of the process's affinity mask (one processor group's at most).
 unsigned available_cpus() {
     DWORD_PTR process = 0;

@@ -268,6 +268,11 @@ TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
         EXPECT_EQ(std::count(coded.begin() + 86, coded.end(), coded[86]),
                   static_cast<long>(coded.size() - 86))
             << "Crypt codes every zero alike";
+        // The 2 GiB reserved for the whole length went back with the run;
+        // what stays is the data and the file system's own few blocks for it.
+        struct stat st {};
+        ASSERT_EQ(::stat(path("coded").c_str(), &st), 0);
+        EXPECT_LE(st.st_blocks * 512, st.st_size + 65536);
     }
 }
 
