@@ -34,6 +34,9 @@ command_line_argument next_argument(std::u16string_view line, std::size_t& at) {
     command_line_argument argument;
     argument.begin = at;
     std::u16string& value = argument.value;
+    // Room for the rest of the line at once: growing would leave copies of
+    // the argument (the password among them) in freed memory.
+    value.reserve(line.size() - at);
     int quotes = 0; // 0 outside quotes, 1 inside
     std::size_t backslashes = 0;
     while (at < line.size() && !(is_blank(line[at]) && quotes == 0)) {
@@ -77,6 +80,7 @@ command_line_argument next_argument(std::u16string_view line, std::size_t& at) {
 
 std::vector<command_line_argument> split_command_line(std::u16string_view line) {
     std::vector<command_line_argument> arguments;
+    arguments.reserve(line.size() / 2 + 1); // never moved, for the same reason
     std::size_t at = 0;
     arguments.push_back(program_name(line, at));
     while (true) {

@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <limits>
 #include <poll.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,25 +90,6 @@ bool is_regular_file(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool reserve_blocks(int fd, std::uint64_t length) {
-#ifdef __linux__
-    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-    if (offset < 0 || length == 0 ||
-        length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() - offset)) {
-        return false;
-    }
-    int rc = -1;
-    do {
-        rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, static_cast<off_t>(length));
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-#else
-    (void)fd;
-    (void)length;
-    return false;
-#endif
-}
-
 void release_reserved_blocks(int fd) {
     // Cutting a file to its own length drops the blocks past its end.
     struct stat st {};
@@ -165,18 +144,6 @@ void release_reserved_blocks_on_ending_signal(int fd) {
         installed = true;
         install_release_handlers();
     }
-}
-
-unsigned available_cpus() {
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    }
-#endif
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {

@@ -24,17 +24,8 @@ constexpr DWORD k_share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DE
 // One call moves at most this much, so a count always fits a DWORD.
 constexpr std::size_t k_most_per_call = std::size_t{1} << 30;
 
-// Names arrive as WTF-8, so any name the command line held comes back whole.
-// Names too long for the classic limit are given in their long form.
-std::wstring wide_name(const char* name) {
-    const auto units = from_wtf8(name);
-    if (!units || units->empty()) {
-        return {};
-    }
-    std::wstring wide(units->begin(), units->end());
-    if (wide.size() < MAX_PATH || wide.starts_with(L"\\\\?\\")) {
-        return wide;
-    }
+// The name joined to the current folder, as Windows limits and reads it.
+std::wstring full_path_of(const std::wstring& wide) {
     const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         return wide;
@@ -42,6 +33,31 @@ std::wstring wide_name(const char* name) {
     std::wstring full(needed, L'\0');
     const DWORD got = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     full.resize(got);
+    return full;
+}
+
+// A device (NUL, CON, a named pipe \\.\pipe\...), not a file in a folder.
+bool is_device_path(const std::wstring& full) {
+    return full.starts_with(L"\\\\.\\");
+}
+
+// Names arrive as WTF-8, so any name the command line held comes back whole.
+// A name whose full path (a short name in a deep folder counts) passes the
+// classic limit is given in its long form; others stay as typed, so NUL and
+// CON keep working.
+std::wstring wide_name(const char* name) {
+    const auto units = from_wtf8(name);
+    if (!units || units->empty()) {
+        return {};
+    }
+    std::wstring wide(units->begin(), units->end());
+    if (wide.starts_with(L"\\\\?\\")) {
+        return wide;
+    }
+    const std::wstring full = full_path_of(wide);
+    if (full.size() < MAX_PATH || is_device_path(full)) {
+        return wide;
+    }
     if (full.starts_with(L"\\\\")) { // a share: \\server\share\...
         return L"\\\\?\\UNC\\" + full.substr(2);
     }
@@ -141,7 +157,9 @@ bool names_same_file(int fd, const char* name) {
         return false;
     }
     const std::wstring wide = wide_name(name);
-    if (wide.empty()) {
+    // Opening a device to compare it would connect to it: a named pipe's
+    // server would lose its one client. A device is no file of a folder.
+    if (wide.empty() || is_device_path(full_path_of(wide))) {
         return false;
     }
     HANDLE named = ::CreateFileW(wide.c_str(), 0, k_share_all, nullptr, OPEN_EXISTING,

@@ -21,14 +21,30 @@ std::vector<char*> g_pointers;
 // Where each argument stands in the command line, for the wipe.
 std::vector<std::pair<std::size_t, std::size_t>> g_places;
 std::size_t g_line_length = 0;
+// The C runtime's own split, from the ANSI command line: never used, but it
+// holds the password too.
+int g_runtime_count = 0;
+char** g_runtime_values = nullptr;
+
+// Overwrites a C string where it stands.
+void wipe_c_string(char* text) {
+    if (text != nullptr) {
+        std::memset(text, 0, std::strlen(text));
+    }
+}
 
 } // namespace
 
-program_arguments arguments_of(int, char**) {
+program_arguments arguments_of(int argc, char** argv) {
+    g_runtime_count = argc;
+    g_runtime_values = argv;
     const wchar_t* line = ::GetCommandLineW();
     g_line_length = std::wcslen(line);
     std::u16string units(line, line + g_line_length);
     std::vector<command_line_argument> split = split_command_line(units);
+    // Reserved once, so no value is ever moved and left behind in freed memory.
+    g_values.reserve(split.size());
+    g_places.reserve(split.size());
     for (command_line_argument& argument : split) {
         g_values.push_back(to_wtf8(argument.value));
         g_places.emplace_back(argument.begin, argument.end);
@@ -44,6 +60,12 @@ program_arguments arguments_of(int, char**) {
 
 void wipe_argument(std::span<char> text, int index) {
     std::memset(text.data(), 0, text.size());
+    // The runtime's split and the ANSI line are never read after ours, and
+    // the runtime may have split the line otherwise: all of them go.
+    for (int i = 1; i < g_runtime_count; ++i) {
+        wipe_c_string(g_runtime_values[i]);
+    }
+    wipe_c_string(::GetCommandLineA());
     if (index < 0 || static_cast<std::size_t>(index) >= g_places.size()) {
         return;
     }
