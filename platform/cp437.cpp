@@ -1,5 +1,7 @@
 #include "cp437.h"
 
+#include "utf8.h"
+
 #include <array>
 
 namespace platform {
@@ -73,54 +75,11 @@ constexpr std::array<utf8_glyph, 256> make_utf8_table() {
 
 constexpr std::array<utf8_glyph, 256> k_utf8 = make_utf8_table();
 
-struct decoded {
-    char32_t code_point;
-    std::size_t size;
-};
-
-// One UTF-8 character at the start of `bytes`; none when it is not well
-// formed (overlong, a surrogate, past U+10FFFF, cut short).
-std::optional<decoded> decode_utf8(std::span<const char> bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t size = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        return decoded{lead, 1};
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        size = 2;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        size = 3;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        size = 4;
-        cp = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() < size) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < size; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) {
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (next & 0x3Fu);
-    }
-    constexpr std::array<char32_t, 5> k_smallest{0, 0, 0x80, 0x800, 0x10000};
-    if (cp < k_smallest[size] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return decoded{cp, size};
-}
-
 // Whether the whole argument converts; the conversion is then done in a
 // second pass, so a password that does not convert is never half rewritten.
 bool converts_to_cp437(std::span<const char> argument) {
     for (std::size_t at = 0; at < argument.size();) {
-        const auto character = decode_utf8(argument.subspan(at));
+        const auto character = decode_utf8({argument.data() + at, argument.size() - at});
         if (!character || (character->size > 1 && !cp437_high_byte(character->code_point))) {
             return false;
         }
@@ -155,7 +114,7 @@ std::string_view to_dos_password(std::span<char> argument) {
     }
     std::size_t written = 0;
     for (std::size_t at = 0; at < argument.size();) {
-        const auto character = decode_utf8(argument.subspan(at));
+        const auto character = decode_utf8({argument.data() + at, argument.size() - at});
         argument[written++] = character->size == 1
                                   ? argument[at]
                                   : static_cast<char>(*cp437_high_byte(character->code_point));

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <array>
 
@@ -13,38 +15,6 @@ std::string hex_escape(std::string_view prefix, unsigned value, int digits) {
         out += k_hex[(value >> static_cast<unsigned>(shift)) & 0xFU];
     }
     return out;
-}
-
-// The length of the UTF-8 character starting at `at`, or 0 if none does.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t n = 0;
-    unsigned least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + n > text.size()) {
-        return 0;
-    }
-    unsigned code = lead & (0x7FU >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[at + i]);
-        if ((c & 0xC0U) != 0x80U) {
-            return 0;
-        }
-        code = code << 6U | (c & 0x3FU);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code >= least && code <= 0x10FFFF && !surrogate ? n : 0;
 }
 
 bool shell_safe(char c) {
@@ -67,9 +37,11 @@ std::string json_string(std::string_view text, bool every_byte) {
             out += "\\t";
         } else if (c >= 0x20 && c < 0x80) {
             out += static_cast<char>(c);
-        } else if (const std::size_t n = every_byte ? 0 : utf8_length(text, i); n > 0) {
-            out += text.substr(i, n);
-            i += n - 1;
+        } else if (const auto character =
+                       every_byte ? std::nullopt : platform::decode_utf8(text.substr(i));
+                   character && character->size > 1) {
+            out += text.substr(i, character->size);
+            i += character->size - 1;
         } else {
             out += hex_escape("\\u", c, 4);
         }

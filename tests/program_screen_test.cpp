@@ -254,6 +254,21 @@ void expect_run_ends(const tmux_pane& pane, const std::string& status_file, int 
     expect_shows(pane.capture(), screen);
 }
 
+// Waits until the run in `pane` has coded its first blocks into `coded`
+// with the cursor hidden, then types Ctrl-Z and waits for the shell to write
+// `stopped`.
+void stop_mid_run(const tmux_pane& pane, const std::string& coded, const std::string& stopped) {
+    ASSERT_TRUE(pane.started());
+    ASSERT_TRUE(wait_until([&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(coded, missing);
+        return !missing && size >= 86 + 50000;
+    }));
+    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
+    pane.send_keys("C-z");
+    ASSERT_TRUE(wait_for_file(stopped, std::chrono::seconds(20)));
+}
+
 // Ctrl-Z gives the shell a usable terminal; fg draws the whole frame again,
 // in its place, even after the shell has scrolled the terminal.
 TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
@@ -264,11 +279,7 @@ TEST_F(ProgramScreen, CtrlZRestoresTheTerminalAndFgDrawsTheFrameAfresh) {
         "; i=0; while [ $i -lt 30 ]; do echo shell line $i; i=$((i+1)); done; fg; echo $? > " +
         shell_quote(path("status")) + "; sleep 600";
     tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
-    ASSERT_TRUE(pane.started());
-    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 50000; }));
-    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
-    pane.send_keys("C-z");
-    ASSERT_TRUE(wait_for_file(path("stopped"), std::chrono::seconds(20)));
+    ASSERT_NO_FATAL_FAILURE(stop_mid_run(pane, path("coded"), path("stopped")));
 
     // Stopped: the shell wrote its lines in the terminal's own colours with
     // the cursor shown, then fg brought the program back.
@@ -294,11 +305,7 @@ TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
                                 " pw; printf '#'; echo stopped > " + shell_quote(path("stopped")) +
                                 "; sleep 600";
     tmux_pane pane("exec bash --norc --noprofile -c " + shell_quote(command));
-    ASSERT_TRUE(pane.started());
-    ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 50000; }));
-    ASSERT_TRUE(wait_until([&] { return !pane.capture().cursor_visible(); }));
-    pane.send_keys("C-z");
-    ASSERT_TRUE(wait_for_file(path("stopped"), std::chrono::seconds(20)));
+    ASSERT_NO_FATAL_FAILURE(stop_mid_run(pane, path("coded"), path("stopped")));
     ASSERT_TRUE(wait_until([&] { return find_glyph(pane.capture(), U'#') != nullptr; }))
         << "the shell went on after the stop";
     const vt::terminal term = pane.capture();
