@@ -2,8 +2,8 @@
 // box and transform bar, into memory alone and onto a terminal (a pseudo
 // terminal whose other end is drained).
 #include "platform/terminal.h"
-#include "platform/textscreen.h"
 #include "screen/mygrrou.h"
+#include "screen/textscreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,8 @@ constexpr std::uint64_t k_run_bytes = 4ULL << 30U;
 constexpr std::uint64_t k_block = 25000;
 
 void draw_run() {
-    platform::_clearscreen(0);
-    platform::_displaycursor(0);
+    screen::_clearscreen(0);
+    screen::_displaycursor(0);
     mygrrou::makeborder();
     mygrrou::status("Read", 12);
     for (std::uint64_t done = 0; done < k_run_bytes;) {
@@ -36,7 +36,7 @@ void draw_run() {
 
 void BM_draw_4GiB_run_in_memory(benchmark::State& state) {
     for (auto _ : state) {
-        platform::reset_screen();
+        screen::reset_screen();
         draw_run();
     }
 }
@@ -62,7 +62,7 @@ void BM_draw_4GiB_run_on_terminal(benchmark::State& state) {
     });
     ::setenv("TERM", "xterm", 1);
     for (auto _ : state) {
-        platform::reset_screen();
+        screen::reset_screen();
         platform::start_terminal_output(slave);
         draw_run();
         platform::finish_terminal_output();

@@ -3,8 +3,8 @@
 // sanitizer build checks every index), the state stays in range, and what the
 // renderer sends for any screen, at any terminal size, reads back as that
 // screen without the terminal ever wrapping or scrolling.
-#include "platform/render.h"
-#include "platform/textscreen.h"
+#include "screen/render.h"
+#include "screen/textscreen.h"
 #include "vt_model.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace {
 
-class string_sink final : public platform::byte_sink {
+class string_sink final : public screen::byte_sink {
   public:
     void put(std::string_view bytes) override { text.append(bytes); }
     std::string text;
@@ -40,8 +40,8 @@ class reader {
 };
 
 void check_state() {
-    const auto& s = platform::active_screen();
-    if (s.row < 1 || s.row > platform::k_rows || s.column < 1 || s.column > platform::k_columns) {
+    const auto& s = screen::active_screen();
+    if (s.row < 1 || s.row > screen::k_rows || s.column < 1 || s.column > screen::k_columns) {
         std::abort();
     }
     if (s.fg > 15 || s.bg > 7) {
@@ -49,12 +49,11 @@ void check_state() {
     }
 }
 
-void check_render(platform::terminal_state& state, vt::terminal& term,
-                  platform::terminal_size size) {
+void check_render(screen::terminal_state& state, vt::terminal& term, screen::terminal_size size) {
     string_sink out;
-    platform::render_frame(state, platform::active_screen(), size, out);
+    screen::render_frame(state, screen::active_screen(), size, out);
     term.feed(out.text);
-    if (!vt::compare(term, platform::active_screen()).empty() || term.wraps_or_scrolls() != 0 ||
+    if (!vt::compare(term, screen::active_screen()).empty() || term.wraps_or_scrolls() != 0 ||
         term.unknown_bytes() != 0) {
         std::abort();
     }
@@ -63,18 +62,18 @@ void check_render(platform::terminal_state& state, vt::terminal& term,
 void apply(reader& in) {
     switch (in.byte() % 6) {
     case 0:
-        platform::_clearscreen(static_cast<short>(in.number(2)));
+        screen::_clearscreen(static_cast<short>(in.number(2)));
         break;
     case 1: {
         const auto row = static_cast<short>(in.number(2));
-        platform::_settextposition(row, static_cast<short>(in.number(2)));
+        screen::_settextposition(row, static_cast<short>(in.number(2)));
         break;
     }
     case 2:
-        platform::_setbkcolor(in.number(4));
+        screen::_setbkcolor(in.number(4));
         break;
     case 3:
-        platform::_settextcolor(static_cast<short>(in.number(2)));
+        screen::_settextcolor(static_cast<short>(in.number(2)));
         break;
     case 4: {
         char text[300] = {};
@@ -82,21 +81,21 @@ void apply(reader& in) {
         for (std::size_t i = 0; i < n && !in.done(); ++i) {
             text[i] = static_cast<char>(in.byte());
         }
-        platform::_outtext(text);
+        screen::_outtext(text);
         break;
     }
     default:
-        platform::_displaycursor(static_cast<short>(in.number(2)));
+        screen::_displaycursor(static_cast<short>(in.number(2)));
     }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::reset_screen();
+    screen::reset_screen();
     reader in(data, size);
-    const platform::terminal_size term_size{1 + in.byte() % 60, 1 + in.byte() % 200};
-    platform::terminal_state state;
+    const screen::terminal_size term_size{1 + in.byte() % 60, 1 + in.byte() % 200};
+    screen::terminal_state state;
     vt::terminal term(term_size.rows, term_size.columns);
     while (!in.done()) {
         apply(in);

@@ -1,11 +1,11 @@
 #include "qvrun.h"
 
-#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "platform/textscreen.h"
+#include "screen/cp437.h"
 #include "screen/mygrrou.h"
+#include "screen/textscreen.h"
 
 #include <algorithm>
 #include <array>
@@ -65,8 +65,8 @@ int run(const program& prog, int argc, char** argv) {
     // write with its message, not a silent death.
     platform::prepare_process();
     const bool on_terminal = platform::start_terminal_output(platform::k_standard_output);
-    platform::_clearscreen(0);
-    platform::_displaycursor(0);
+    screen::_clearscreen(0);
+    screen::_displaycursor(0);
     mygrrou::makeborder();
     prog.title();
 
@@ -81,7 +81,7 @@ int run(const program& prog, int argc, char** argv) {
         usage = true;
     } else {
         const std::span<char> typed(argv[4], std::strlen(argv[4]));
-        const auto password = codec::make_password_key(platform::to_dos_password(typed));
+        const auto password = codec::make_password_key(screen::to_dos_password(typed));
         // The password is not needed after its key is taken; overwriting it
         // takes it out of the process list for the rest of the run.
         platform::wipe_argument(typed, 4);
@@ -94,8 +94,8 @@ int run(const program& prog, int argc, char** argv) {
         }
         report(prog.name, *failed, usage, on_terminal);
     }
-    platform::_settextposition(24, 1);
-    platform::_displaycursor(1);
+    screen::_settextposition(24, 1);
+    screen::_displaycursor(1);
     platform::finish_terminal_output();
     return failed ? 1 : method->exit_status;
 }

@@ -1,8 +1,8 @@
 #include "terminal.h"
 
 #include "files.h"
-#include "render.h"
-#include "textscreen.h"
+#include "screen/render.h"
+#include "screen/textscreen.h"
 
 #include <array>
 #include <csignal>
@@ -20,6 +20,14 @@
 
 namespace platform {
 namespace {
+
+using screen::active_screen;
+using screen::append_restore;
+using screen::byte_sink;
+using screen::render_frame;
+using screen::set_change_hook;
+using screen::terminal_size;
+using screen::terminal_state;
 
 constexpr long k_frame_interval_ns = 33'000'000; // about 30 frames a second
 // Linux's coarse clock costs a few nanoseconds a read; other systems take the

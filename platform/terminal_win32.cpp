@@ -3,9 +3,9 @@
 // included, and each cell gets its attribute directly.
 #include "terminal.h"
 
-#include "console_cells.h"
 #include "handles_win32.h"
-#include "textscreen.h"
+#include "screen/console_cells.h"
+#include "screen/textscreen.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,17 @@
 
 namespace platform {
 namespace {
+
+using screen::active_screen;
+using screen::cell_run;
+using screen::console_cell;
+using screen::console_cell_of;
+using screen::console_cells;
+using screen::for_each_changed_run;
+using screen::k_columns;
+using screen::k_rows;
+using screen::set_change_hook;
+using screen::text_screen;
 
 constexpr ULONGLONG k_frame_interval_ms = 33; // about 30 frames a second
 constexpr int k_final_row = 24;

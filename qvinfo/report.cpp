@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "platform/utf8.h"
+#include "screen/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +38,7 @@ std::string json_string(std::string_view text, bool every_byte) {
         } else if (c >= 0x20 && c < 0x80) {
             out += static_cast<char>(c);
         } else if (const auto character =
-                       every_byte ? std::nullopt : platform::decode_utf8(text.substr(i));
+                       every_byte ? std::nullopt : screen::decode_utf8(text.substr(i));
                    character && character->size > 1) {
             out += text.substr(i, character->size);
             i += character->size - 1;

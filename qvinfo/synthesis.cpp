@@ -1,7 +1,7 @@
 #include "synthesis.h"
 
 #include "codec/password.h"
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,7 +54,7 @@ byte_class class_of(std::uint8_t byte) {
 
 bool counts_as_given(std::string_view password) {
     std::vector<char> typed(password.begin(), password.end());
-    return platform::to_dos_password(typed) == password;
+    return screen::to_dos_password(typed) == password;
 }
 
 password_maker::reach& password_maker::reach_of(byte_class widest, std::size_t length) {

@@ -1,6 +1,6 @@
 #include "mygrrou.h"
 
-#include "platform/textscreen.h"
+#include "screen/textscreen.h"
 
 #include <algorithm>
 #include <array>
@@ -34,10 +34,10 @@ constexpr auto k_box_bottom = line<k_box_inner>('\xC8', '\xCD', '\xBC');
 } // namespace
 
 void print(const char* text, short x, short y, long bc, short fc) {
-    platform::_settextposition(y, x);
-    platform::_setbkcolor(bc);
-    platform::_settextcolor(fc);
-    platform::_outtext(text);
+    screen::_settextposition(y, x);
+    screen::_setbkcolor(bc);
+    screen::_settextcolor(fc);
+    screen::_outtext(text);
 }
 
 void qvcenter(const char* text, short y, long bc, short fc) {
@@ -51,7 +51,7 @@ void error(const char* msg) {
 }
 
 void makeborder() {
-    platform::_clearscreen(0);
+    screen::_clearscreen(0);
     const auto top = line<k_frame_inner>('\xC9', '\xCD', '\xBB');
     print(top.data(), 1, 1, k_background, k_text_colour);
     for (short row = 2; row <= 22; ++row) {
@@ -88,7 +88,7 @@ std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile
 void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {
     // Past the screen's last column every further cell would land on that
     // same last cell again: the drawing stops there, with the same result.
-    constexpr std::int64_t k_last_visible = platform::k_columns - k_bar_start_column;
+    constexpr std::int64_t k_last_visible = screen::k_columns - k_bar_start_column;
     const std::int64_t cells = std::min(bar_cells(amountread, lengthofsourcefile), k_last_visible);
     const auto row = static_cast<short>(y);
     for (std::int64_t i = 1; i <= cells; ++i) {

@@ -1,7 +1,7 @@
 // The block loop both programs share, in-process: its bars, its boxes and how
 // it ends when the source does not hold what was expected.
 #include "pass/block_loop.h"
-#include "platform/textscreen.h"
+#include "screen/textscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ using bytes = std::vector<std::uint8_t>;
 class BlockLoop : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::reset_screen();
+        screen::reset_screen();
         codec::k_crypt.prepare_key(1, key_); // XOR with 1
         ASSERT_EQ(::pipe(out_), 0);
     }
@@ -66,14 +66,14 @@ class BlockLoop : public ::testing::Test {
     int bar_cells(int row) {
         int n = 0;
         for (int c = 15; c <= 64; ++c) {
-            n += platform::active_screen().at(row, c).ch == 0xDB ? 1 : 0;
+            n += screen::active_screen().at(row, c).ch == 0xDB ? 1 : 0;
         }
         return n;
     }
     std::string title(int row) {
         std::string s;
         for (int c = 30; c <= 50; ++c) {
-            s += static_cast<char>(platform::active_screen().at(row, c).ch);
+            s += static_cast<char>(screen::active_screen().at(row, c).ch);
         }
         return s;
     }
@@ -129,7 +129,7 @@ TEST_F(BlockLoop, PipeIsReadToItsEndAndItsBarsFillAtTheEnd) {
 
 TEST_F(BlockLoop, EmptySourceDrawsOnlyTheReadBox) {
     for (const bool as_pipe : {false, true}) {
-        platform::reset_screen();
+        screen::reset_screen();
         const int in = source(0, as_pipe);
         const auto length = as_pipe ? std::nullopt : std::optional<std::uint64_t>(0);
         EXPECT_EQ(qvrun::transfer_blocks(in, out_[1], length, key_, codec::k_crypt.coder_transform,
@@ -148,7 +148,7 @@ TEST_F(BlockLoop, EmptySourceDrawsOnlyTheReadBox) {
 std::vector<std::size_t> g_screens;
 
 void record_screen(bool /*changed*/) {
-    const platform::text_screen& screen = platform::active_screen();
+    const screen::text_screen& screen = screen::active_screen();
     const std::string_view cells(reinterpret_cast<const char*>(screen.cells.data()),
                                  sizeof screen.cells);
     g_screens.push_back(std::hash<std::string_view>{}(cells) ^
@@ -237,9 +237,9 @@ class BlockLoopThreads : public ::testing::Test {
     observed run(int source, std::uint64_t length, rlim_t size_limit) {
         ::lseek(source, memory_ != nullptr ? memory_start_ : 0, SEEK_SET);
         const int destination = temporary_file();
-        platform::reset_screen();
+        screen::reset_screen();
         g_screens.clear();
-        platform::set_change_hook(record_screen);
+        screen::set_change_hook(record_screen);
         rlimit previous{};
         ::getrlimit(RLIMIT_FSIZE, &previous);
         if (size_limit != 0) {
@@ -250,7 +250,7 @@ class BlockLoopThreads : public ::testing::Test {
         seen.result = qvrun::transfer_blocks(source, destination, length, key_,
                                              codec::k_cipher.coder_transform, "Enciphered");
         ::setrlimit(RLIMIT_FSIZE, &previous);
-        platform::set_change_hook(nullptr);
+        screen::set_change_hook(nullptr);
         seen.screens = g_screens;
         struct stat st {};
         EXPECT_EQ(::fstat(destination, &st), 0);

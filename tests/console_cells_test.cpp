@@ -1,6 +1,6 @@
 // The screen as the Windows console shows it: the DOS attribute byte as the
 // console attribute, the glyphs, and only the changed cells written.
-#include "platform/console_cells.h"
+#include "screen/console_cells.h"
 #include "screen/mygrrou.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace screen;
 
 constexpr std::uint16_t k_plain = 0x1F; // a console set to bright white on blue
 

@@ -1,6 +1,6 @@
 // Passwords typed on a UTF-8 keyboard count as the DOS keyboard's code page
 // 437 bytes, so old files with accented passwords still open.
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(DosPassword, TypedAsTheDosKeyboardGaveIt) {
     for (const auto& c : k_typed) {
         SCOPED_TRACE(c.what);
         std::string buffer = c.typed;
-        const std::string_view dos = platform::to_dos_password(buffer);
+        const std::string_view dos = screen::to_dos_password(buffer);
         EXPECT_EQ(std::string(dos), c.counts_as);
         EXPECT_EQ(dos.data(), buffer.data()); // rewritten in place, never copied
     }
@@ -40,8 +40,8 @@ TEST(DosPassword, TypedAsTheDosKeyboardGaveIt) {
 
 TEST(DosPassword, EveryHighGlyphComesBackAsItsByte) {
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        std::string utf8(platform::cp437_utf8(static_cast<std::uint8_t>(byte)));
-        EXPECT_EQ(std::string(platform::to_dos_password(utf8)),
+        std::string utf8(screen::cp437_utf8(static_cast<std::uint8_t>(byte)));
+        EXPECT_EQ(std::string(screen::to_dos_password(utf8)),
                   std::string(1, static_cast<char>(byte)));
     }
 }

@@ -1,6 +1,6 @@
 #include "screen/mygrrou.h"
 
-#include "platform/textscreen.h"
+#include "screen/textscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::cell;
+using screen::cell;
 
 const cell k_yellow_on_blue_blank{' ', 14, 1, false};
 const cell k_startup_blank{' ', 7, 0, false};
@@ -19,8 +19,8 @@ cell yellow(std::uint8_t ch) {
 
 class Mygrrou : public ::testing::Test {
   protected:
-    void SetUp() override { platform::reset_screen(); }
-    const cell& at(int row, int column) { return platform::active_screen().at(row, column); }
+    void SetUp() override { screen::reset_screen(); }
+    const cell& at(int row, int column) { return screen::active_screen().at(row, column); }
 
     // The text of a row between two columns, as code page 437 bytes.
     std::string text(int row, int from, int to) {
@@ -58,7 +58,7 @@ TEST_F(Mygrrou, BorderCoversRows1To23YellowOnBlueAndLeavesRows24And25) {
         EXPECT_EQ(at(24, column), k_startup_blank);
         EXPECT_EQ(at(25, column), k_startup_blank);
     }
-    EXPECT_EQ(platform::active_screen().row, 24) << "after column 80 of row 23";
+    EXPECT_EQ(screen::active_screen().row, 24) << "after column 80 of row 23";
 }
 
 TEST_F(Mygrrou, QvcenterStartsAt40LessHalfTheLength) {
@@ -131,7 +131,7 @@ TEST_F(Mygrrou, PutstatusDrawsTheExactShare) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::reset_screen();
+        screen::reset_screen();
         mygrrou::putstatus(c.amount, c.total, 14);
         EXPECT_EQ(count_bar_cells(14), c.cells);
         for (int i = 1; i <= c.cells; ++i) {
@@ -159,13 +159,13 @@ void count_operation(bool) {
 
 TEST_F(Mygrrou, PutstatusFarPastTheTotalStopsAtTheLastColumn) {
     mygrrou::putstatus(70, 50, 14); // the last cells already clamp to column 80
-    const platform::text_screen reaching_the_edge = platform::active_screen();
-    platform::reset_screen();
+    const screen::text_screen reaching_the_edge = screen::active_screen();
+    screen::reset_screen();
     g_operations = 0;
-    platform::set_change_hook(count_operation);
+    screen::set_change_hook(count_operation);
     EXPECT_NO_THROW(mygrrou::putstatus(UINT64_MAX, 1, 14));
-    platform::set_change_hook(nullptr);
-    EXPECT_EQ(platform::active_screen(), reaching_the_edge);
+    screen::set_change_hook(nullptr);
+    EXPECT_EQ(screen::active_screen(), reaching_the_edge);
     EXPECT_EQ(at(14, 80), yellow(0xDB));
 }
 

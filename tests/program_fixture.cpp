@@ -1,7 +1,7 @@
 #include "program_fixture.h"
 
-#include "platform/cp437.h"
 #include "platform/wtf8.h"
+#include "screen/cp437.h"
 
 #include <algorithm>
 #include <fstream>
@@ -45,7 +45,7 @@ std::string typed_for(const program_set& programs, const std::string& password) 
     }
     std::string typed;
     for (const char c : password) {
-        typed += platform::cp437_utf8(static_cast<std::uint8_t>(c));
+        typed += screen::cp437_utf8(static_cast<std::uint8_t>(c));
     }
     return typed;
 }

@@ -1,8 +1,8 @@
 // The programs' final screens on a real terminal (tmux at 80 by 25), cell by
 // cell with colours and blink, and the terminal left usable after SIGINT.
-#include "platform/textscreen.h"
 #include "program_fixture.h"
 #include "screen/mygrrou.h"
+#include "screen/textscreen.h"
 #include "tmux_pane.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace screen;
 
 constexpr const char* k_coder_title = "Obrenvaldiske's File Coder Version 1.2a";
 constexpr const char* k_decoder_title = "Obrenvaldiske's File Decoder V 1.2a";

@@ -4,9 +4,9 @@
 #include "codec/methods.h"
 #include "codec/password.h"
 #include "codec/transforms.h"
-#include "platform/cp437.h"
 #include "qvinfo/recovery.h"
 #include "qvinfo/synthesis.h"
+#include "screen/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::uint32_t checksum_of_random_password(std::mt19937& random, bool typed) {
 // What the decoder counts a password typed as `password` as.
 std::string as_the_decoder_counts(const std::string& password) {
     std::string typed = password;
-    return std::string(platform::to_dos_password(typed));
+    return std::string(screen::to_dos_password(typed));
 }
 
 bool letters_and_digits(const std::string& password) {

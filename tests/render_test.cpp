@@ -1,6 +1,6 @@
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "screen/cp437.h"
 #include "screen/mygrrou.h"
+#include "screen/render.h"
 #include "vt_model.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace screen;
 
 class string_sink final : public byte_sink {
   public:

@@ -4,8 +4,8 @@
 //   screen_demo finish DUMP   ends normally, terminal restored
 //   screen_demo hold DUMP     cursor hidden, waits for a signal
 #include "platform/terminal.h"
-#include "platform/textscreen.h"
 #include "screen/mygrrou.h"
+#include "screen/textscreen.h"
 #include "screen_dump.h"
 
 #include <cstdio>
@@ -17,8 +17,8 @@
 namespace {
 
 void draw() {
-    platform::_clearscreen(0);
-    platform::_displaycursor(0);
+    screen::_clearscreen(0);
+    screen::_displaycursor(0);
     mygrrou::makeborder();
     mygrrou::qvcenter("Screen check", 4, 9, 14);
     mygrrou::status("Read", 12);
@@ -56,13 +56,13 @@ int main(int argc, char** argv) {
     draw();
     if (mode == "hold") {
         platform::present_terminal_output();
-        screen_dump::save(platform::active_screen(), argv[2]);
+        screen_dump::save(screen::active_screen(), argv[2]);
         for (;;) {
             ::pause();
         }
     }
-    platform::_settextposition(24, 1);
-    platform::_displaycursor(1);
+    screen::_settextposition(24, 1);
+    screen::_displaycursor(1);
     platform::finish_terminal_output();
-    return screen_dump::save(platform::active_screen(), argv[2]) ? 0 : 1;
+    return screen_dump::save(screen::active_screen(), argv[2]) ? 0 : 1;
 }

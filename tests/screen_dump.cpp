@@ -4,7 +4,7 @@
 
 namespace screen_dump {
 
-bool save(const platform::text_screen& screen, const std::string& path) {
+bool save(const screen::text_screen& screen, const std::string& path) {
     std::ofstream out(path + ".tmp");
     for (const auto& c : screen.cells) {
         out << int(c.ch) << ' ' << int(c.fg) << ' ' << int(c.bg) << ' ' << int(c.blink) << '\n';
@@ -14,9 +14,9 @@ bool save(const platform::text_screen& screen, const std::string& path) {
     return out && std::rename((path + ".tmp").c_str(), path.c_str()) == 0;
 }
 
-std::optional<platform::text_screen> load(const std::string& path) {
+std::optional<screen::text_screen> load(const std::string& path) {
     std::ifstream in(path);
-    platform::text_screen screen;
+    screen::text_screen screen;
     for (auto& c : screen.cells) {
         int ch = 0, fg = 0, bg = 0, blink = 0;
         if (!(in >> ch >> fg >> bg >> blink)) {

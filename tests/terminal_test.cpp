@@ -30,7 +30,7 @@ class TerminalTest : public ::testing::Test {
     fs::path dir_;
 };
 
-void expect_terminal_shows(const vt::terminal& term, const platform::text_screen& screen) {
+void expect_terminal_shows(const vt::terminal& term, const screen::text_screen& screen) {
     EXPECT_EQ(vt::compare(term, screen), "");
     EXPECT_EQ(term.cursor_row(), screen.row);
     EXPECT_EQ(term.cursor_column(), screen.column);

@@ -1,4 +1,4 @@
-#include "platform/textscreen.h"
+#include "screen/textscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace screen;
 
 class TextScreen : public ::testing::Test {
   protected:

@@ -141,13 +141,13 @@ void terminal::feed(std::string_view bytes) {
     }
 }
 
-std::string compare(const terminal& term, const platform::text_screen& screen) {
-    const int rows = std::min(term.rows(), platform::k_rows);
-    const int columns = std::min(term.columns(), platform::k_columns);
+std::string compare(const terminal& term, const screen::text_screen& screen) {
+    const int rows = std::min(term.rows(), screen::k_rows);
+    const int columns = std::min(term.columns(), screen::k_columns);
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
-            const platform::cell& want = screen.at(r, c);
-            const glyph_cell expected{platform::cp437_glyph(want.ch), want.fg, want.bg, want.blink};
+            const screen::cell& want = screen.at(r, c);
+            const glyph_cell expected{screen::cp437_glyph(want.ch), want.fg, want.bg, want.blink};
             if (!(term.at(r, c) == expected)) {
                 return "cell " + std::to_string(r) + "," + std::to_string(c) + " differs";
             }

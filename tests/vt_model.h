@@ -3,8 +3,8 @@
 // sends: cursor moves, SGR colours and blink, erase, cursor visibility and
 // UTF-8 glyphs. It counts anything that would make a real terminal wrap or
 // scroll, and any byte it does not understand.
-#include "platform/cp437.h"
-#include "platform/textscreen.h"
+#include "screen/cp437.h"
+#include "screen/textscreen.h"
 
 #include <string>
 #include <string_view>
@@ -54,6 +54,6 @@ class terminal {
 };
 
 // Empty when the terminal shows `screen` (within its size), else the first difference.
-std::string compare(const terminal& term, const platform::text_screen& screen);
+std::string compare(const terminal& term, const screen::text_screen& screen);
 
 } // namespace vt

@@ -2,9 +2,9 @@
 // build and decoded by the other, the same file under the names Windows
 // gives it, a named pipe as source, a destination deleted mid-run, long
 // names, and the screen on the console with its restore after Ctrl-C.
-#include "platform/textscreen.h"
 #include "program_fixture.h"
 #include "screen/mygrrou.h"
+#include "screen/textscreen.h"
 #include "tmux_pane.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace platform;
+using namespace screen;
 
 struct method_case {
     const char* option;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace screen {
 namespace {
 
 text_screen g_screen;
@@ -92,4 +92,4 @@ void _displaycursor(short flag) {
     notify(true);
 }
 
-} // namespace platform
+} // namespace screen

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace screen {
 
 struct utf8_character {
     char32_t code_point;
@@ -16,4 +16,4 @@ struct utf8_character {
 // formed (overlong, a surrogate, past U+10FFFF, cut short).
 std::optional<utf8_character> decode_utf8(std::string_view bytes);
 
-} // namespace platform
+} // namespace screen

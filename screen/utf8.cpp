@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform {
+namespace screen {
 
 std::optional<utf8_character> decode_utf8(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -40,4 +40,4 @@ std::optional<utf8_character> decode_utf8(std::string_view bytes) {
     return utf8_character{cp, size};
 }
 
-} // namespace platform
+} // namespace screen

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace screen {
 
 inline constexpr int k_columns = 80;
 inline constexpr int k_rows = 25;
@@ -63,4 +63,4 @@ void _outtext(const char* text);
 // 0 hides the cursor, anything else shows it.
 void _displaycursor(short flag);
 
-} // namespace platform
+} // namespace screen

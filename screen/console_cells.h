@@ -2,13 +2,13 @@
 // The text screen as a Windows console shows it, through the console's cell
 // API: a UTF-16 glyph and a console attribute per cell. Pure, so what a frame
 // writes is checked on every system.
-#include "textscreen.h"
+#include "screen/textscreen.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+namespace screen {
 
 struct console_cell {
     char16_t glyph = u' ';
@@ -60,4 +60,4 @@ void for_each_changed_run(console_cells& shown, const console_cells& wanted, int
     }
 }
 
-} // namespace platform
+} // namespace screen

@@ -1,10 +1,10 @@
 #include "cp437.h"
 
-#include "utf8.h"
+#include "screen/utf8.h"
 
 #include <array>
 
-namespace platform {
+namespace screen {
 namespace {
 
 constexpr std::array<char32_t, 256> k_glyphs{
@@ -123,4 +123,4 @@ std::string_view to_dos_password(std::span<char> argument) {
     return {argument.data(), written};
 }
 
-} // namespace platform
+} // namespace screen

@@ -1,8 +1,8 @@
 #include "console_cells.h"
 
-#include "cp437.h"
+#include "screen/cp437.h"
 
-namespace platform {
+namespace screen {
 
 console_cell console_cell_of(const cell& c, std::uint16_t plain, bool colours) {
     // Every code page 437 glyph lies in the Basic Multilingual Plane.
@@ -13,4 +13,4 @@ console_cell console_cell_of(const cell& c, std::uint16_t plain, bool colours) {
     return {glyph, static_cast<std::uint16_t>((c.fg & 0x0FU) | ((c.bg & 0x07U) << 4))};
 }
 
-} // namespace platform
+} // namespace screen

@@ -1,12 +1,12 @@
 #include "render.h"
 
-#include "cp437.h"
+#include "screen/cp437.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-namespace platform {
+namespace screen {
 namespace {
 
 // DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) in
@@ -120,4 +120,4 @@ void render_frame(terminal_state& state, const text_screen& wanted, terminal_siz
     place_cursor(state, wanted, out);
 }
 
-} // namespace platform
+} // namespace screen

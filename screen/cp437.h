@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace platform {
+namespace screen {
 
 // The glyph of a code page 437 byte. Byte 0 shows as a blank, 0x01-0x1F and
 // 0x7F as the PC's graphic characters.
@@ -26,4 +26,4 @@ std::optional<std::uint8_t> cp437_high_byte(char32_t glyph);
 // past it are left for the caller to wipe.
 std::string_view to_dos_password(std::span<char> argument);
 
-} // namespace platform
+} // namespace screen

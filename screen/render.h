@@ -1,11 +1,11 @@
 #pragma once
 // Turns the in-memory text screen into VT/ANSI control sequences. Pure: the
 // bytes go to a sink, so what a change emits can be checked without a terminal.
-#include "textscreen.h"
+#include "screen/textscreen.h"
 
 #include <string_view>
 
-namespace platform {
+namespace screen {
 
 struct terminal_size {
     int rows = k_rows;
@@ -55,4 +55,4 @@ void append_sgr(const cell& attributes, byte_sink& out, bool colours = true);
 // at the given row (clamped to the terminal), column 1.
 void append_restore(int row, terminal_size size, byte_sink& out);
 
-} // namespace platform
+} // namespace screen
