@@ -2,12 +2,15 @@
 
 #include "codec/header.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 #include "screen/mygrrou.h"
 
 namespace {
 
 constexpr const char* k_title = "Obrenvaldiske's File Coder Version 1.2a";
 constexpr const char* k_program = "qvcode";
+constexpr const char* k_purpose =
+    "Codes SOURCE into DESTINATION, a TORVEX 1.2 coded file, under PASSWORD.";
 
 codec::method_key g_key;
 
@@ -27,6 +30,11 @@ qvrun::failure qvcode_pass(const codec::method_record& method, const char* sourc
     if (auto failed = qvrun::open_destination(source, dest_filename, destination)) {
         return failed;
     }
+    // Coded data is binary and can hold control sequences: it never goes to
+    // a terminal.
+    if (platform::is_terminal(destination.fd.get())) {
+        return qvrun::k_opening_destination_failed;
+    }
 
     const auto image = codec::make_header_image(method.header_letter, password.checksum);
     if (platform::write_fully(destination.fd.get(), image).failed) {
@@ -42,5 +50,5 @@ qvrun::failure qvcode_pass(const codec::method_record& method, const char* sourc
 }
 
 int qvcode_main(int argc, char** argv) {
-    return qvrun::run({k_program, draw_title, qvcode_pass}, argc, argv);
+    return qvrun::run({k_program, k_purpose, draw_title, qvcode_pass, false}, argc, argv);
 }

@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* k_title = "Obrenvaldiske's File Decoder V 1.2a";
 constexpr const char* k_program = "qvdecode";
+constexpr const char* k_purpose =
+    "Decodes SOURCE, a TORVEX 1.2 coded file, into DESTINATION with PASSWORD.";
 
 qvrun::failure decode_into_header(const codec::method_record& method, const char* source_filename,
                                   const char* dest_filename, const codec::password_key& password) {
@@ -22,5 +24,5 @@ void title() {
 }
 
 int qvdecode_main(int argc, char** argv) {
-    return qvrun::run({k_program, title, decode_into_header}, argc, argv);
+    return qvrun::run({k_program, k_purpose, title, decode_into_header, true}, argc, argv);
 }

@@ -21,34 +21,26 @@ constexpr std::array<std::pair<short, const char*>, 3> k_usage{{
     {11, "         X or x 'Crypt'  Coding"},
 }};
 
-void write_line(std::string_view program_name, std::string_view text) {
-    std::string line;
-    line.reserve(program_name.size() + text.size() + 3);
-    if (!program_name.empty()) {
-        line.append(program_name).append(": ");
-    }
-    line.append(text).append("\n");
-    (void)platform::write_fully(platform::k_standard_error,
-                                {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+// The Code method's line, which the DOS usage lines leave out.
+constexpr const char* k_code_usage = "         F or f 'Code'   Coding";
+
+bool write_text(int fd, std::string_view text) {
+    return !platform::write_fully(fd,
+                                  {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
+                .failed;
 }
 
-// The message on the error line; without a terminal, on standard error as
-// "program: message", after the usage lines for a command-line fault.
-void report(std::string_view program_name, std::string_view message, bool with_usage,
-            bool on_terminal) {
-    const std::string text(message);
-    mygrrou::error(text.c_str());
-    // Standard error redirected to a log, even from a terminal, gets the
-    // line the screen shows; the terminal itself is not written twice.
-    if (on_terminal && platform::is_screen_terminal(platform::k_standard_error)) {
-        return;
-    }
+// As without a terminal: "program: message" on standard error, after the
+// usage lines for a command-line fault.
+void write_failure(std::string_view program_name, std::string_view message, bool with_usage) {
+    std::string text;
     if (with_usage) {
         for (const auto& [row, line] : k_usage) {
-            write_line({}, line);
+            text.append(line).append("\n");
         }
     }
-    write_line(program_name, message);
+    text.append(program_name).append(": ").append(message).append("\n");
+    (void)write_text(platform::k_standard_error, text);
 }
 
 // The three usage lines, rows 8, 10 and 11.
@@ -58,17 +50,76 @@ void syntax() {
     }
 }
 
+// Whether the terminal showed `text`, centred on `row`, in full.
+bool showed_centred(const char* text, short row) {
+    const int first = mygrrou::centred_column(text);
+    return platform::showed_in_full(row, first, first + static_cast<int>(std::strlen(text)) - 1);
+}
+
+bool showed_failure(std::string_view message, bool with_usage) {
+    if (with_usage && !std::all_of(k_usage.begin(), k_usage.end(), [](const auto& usage) {
+            return showed_centred(usage.second, usage.first);
+        })) {
+        return false;
+    }
+    return showed_centred(std::string(message).c_str(), mygrrou::k_error_row);
+}
+
+std::string help_text(const program& prog) {
+    const std::string name = prog.name;
+    std::string text = "Usage: " + name + " OPTION SOURCE DESTINATION PASSWORD\n" + "       " +
+                       name + " --help | --version\n" + prog.purpose + "\n\n";
+    for (const auto& [row, line] : k_usage) {
+        text.append(line).append("\n");
+    }
+    text.append(k_code_usage).append("\n\n");
+    text += "Only the first character of the option counts. The exit status is 2 after\n"
+            "a Crypt run, 4 after a Cipher run and 8 after a Code run; any other status\n"
+            "is a failure.\n";
+    return text + platform::where_the_manual_is(name);
+}
+
+int answer(std::string_view text) {
+    return write_text(platform::k_standard_output, text) ? 0 : 1;
+}
+
+// --help or --version as the only argument: the status of the answer; none
+// for every other command line.
+std::optional<int> answer_alone(const program& prog, int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        return answer(help_text(prog));
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        return answer(std::string(prog.name) + " " QV_VERSION "\n");
+    }
+    return std::nullopt;
+}
+
+// The frame and the title, shown on standard output's terminal unless the
+// destination is that very terminal. Returns whether they are shown.
+bool start_screen(const program& prog, int argc, char** argv) {
+    const bool destination_is_screen =
+        prog.terminal_destination_hides_screen && argc == 5 &&
+        platform::names_terminal_of(argv[3], platform::k_standard_output);
+    const bool on_terminal =
+        !destination_is_screen && platform::start_terminal_output(platform::k_standard_output);
+    screen::_clearscreen(0);
+    screen::_displaycursor(0);
+    mygrrou::makeborder();
+    prog.title();
+    return on_terminal;
+}
+
 } // namespace
 
 int run(const program& prog, int argc, char** argv) {
     // A closed pipe as destination, or a file-size limit reached, is a failed
     // write with its message, not a silent death.
     platform::prepare_process();
-    const bool on_terminal = platform::start_terminal_output(platform::k_standard_output);
-    screen::_clearscreen(0);
-    screen::_displaycursor(0);
-    mygrrou::makeborder();
-    prog.title();
+    if (const auto status = answer_alone(prog, argc, argv)) {
+        return *status;
+    }
+    const bool on_terminal = start_screen(prog, argc, argv);
 
     const codec::method_record* method = nullptr;
     failure failed;
@@ -92,11 +143,20 @@ int run(const program& prog, int argc, char** argv) {
         if (usage) {
             syntax();
         }
-        report(prog.name, *failed, usage, on_terminal);
+        mygrrou::error(std::string(*failed).c_str());
     }
+    // Standard error redirected to a log, even from a terminal, gets the line
+    // the screen shows.
+    const bool errors_on_screen =
+        on_terminal && platform::is_screen_terminal(platform::k_standard_error);
     screen::_settextposition(24, 1);
     screen::_displaycursor(1);
     platform::finish_terminal_output();
+    // A line the terminal cut, or never showed (a job in the background, a
+    // terminal too small), goes to standard error once the terminal is restored.
+    if (failed && !(errors_on_screen && showed_failure(*failed, usage))) {
+        write_failure(prog.name, *failed, usage);
+    }
     return failed ? 1 : method->exit_status;
 }
 

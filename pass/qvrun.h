@@ -25,17 +25,24 @@ using pass_function = failure (*)(const codec::method_record& method, const char
                                   const char* dest_filename, const codec::password_key& password);
 
 struct program {
-    const char* name;   // for messages on standard error
-    void (*title)();    // draws the title on row 4
-    pass_function pass; // the pass, for whichever method the option names
+    const char* name;    // for messages on standard error
+    const char* purpose; // the sentence --help says it with
+    void (*title)();     // draws the title on row 4
+    pass_function pass;  // the pass, for whichever method the option names
+    // Whether the destination may be the screen's own terminal, which then
+    // takes the data and no screen is drawn (the two would garble each other).
+    bool terminal_destination_hides_screen;
 };
 
 // A whole run of either program: the screen set up (frame and title), the
 // command line checked, the password read and wiped from the process list,
 // the pass run, and the one exit path every outcome takes: the message on
-// the error line (or on standard error without a terminal), the text
-// position at row 24, column 1, the cursor shown. Returns the exit status:
-// 1 on any failure, else the method's own.
+// the error line, the text position at row 24, column 1, the cursor shown,
+// and the message on standard error as well unless the terminal showed it
+// in full. Returns the exit status: 1 on any failure, else the method's own.
+// "--help" or "--version" as the only argument prints the usage or the
+// version on standard output, draws nothing and returns 0 (1 when the text
+// could not be written).
 int run(const program& prog, int argc, char** argv);
 
 } // namespace qvrun

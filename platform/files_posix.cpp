@@ -24,7 +24,7 @@ int open_for_reading(const char* name, waiting_hook interrupted) {
 
 int open_for_writing(const char* name, waiting_hook interrupted) {
     for (;;) {
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EINTR) {
             return fd;
         }

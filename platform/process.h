@@ -3,6 +3,8 @@
 // arguments, the password taken out of other programs' sight, and the process
 // made ready for the failures a run can meet.
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -35,5 +37,9 @@ void prepare_process();
 // terminal. False, without running it, when they cannot be blocked. Windows
 // has no such signals: there it only runs it.
 bool with_handled_signals_blocked(void (*start)(void* context), void* context);
+
+// The line of a program's --help that says where its manual is: the manual
+// page on POSIX systems, the README that comes with the programs on Windows.
+std::string where_the_manual_is(std::string_view program);
 
 } // namespace platform

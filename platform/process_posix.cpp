@@ -37,4 +37,8 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
     return true;
 }
 
+std::string where_the_manual_is(std::string_view program) {
+    return "The manual page: man " + std::string(program) + "\n";
+}
+
 } // namespace platform

@@ -97,4 +97,8 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
     return true;
 }
 
+std::string where_the_manual_is(std::string_view program) {
+    return "The manual: the README that comes with " + std::string(program) + ".exe\n";
+}
+
 } // namespace platform

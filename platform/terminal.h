@@ -5,6 +5,14 @@ namespace platform {
 // True when the descriptor is a terminal and TERM is set and not "dumb".
 bool is_smart_terminal(int fd);
 
+// True when the descriptor is a terminal (on Windows, a console), TERM or not.
+bool is_terminal(int fd);
+
+// Whether `name` names the terminal open on `fd` (by another name, /dev/tty
+// or /dev/stdout say); false when `fd` is no terminal. Opens nothing, so no
+// device is touched by asking.
+bool names_terminal_of(const char* name, int fd);
+
 // Starts drawing the active screen on `fd` if it is a smart terminal, and
 // returns whether it does. Frames are sent at most about 30 times a second,
 // each with only the cells that changed. Until the program ends, SIGINT,
@@ -18,6 +26,13 @@ bool start_terminal_output(int fd);
 // Whether `fd` is the very terminal the screen is drawn on (another name for
 // it included); false when nothing is drawn.
 bool is_screen_terminal(int fd);
+
+// After finish_terminal_output: whether the terminal showed the cells of
+// `row` from `first_column` to `last_column` as the screen holds them, in
+// full and where nothing scrolls them away (a terminal as tall as the
+// screen). False when nothing was drawn, or the final frame was not (a job
+// in the background).
+bool showed_in_full(int row, int first_column, int last_column);
 
 // Sends what changed now, whether or not a frame is due.
 void present_terminal_output();

@@ -274,19 +274,38 @@ bool is_smart_terminal(int fd) {
     return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
-bool is_screen_terminal(int fd) {
-    struct stat screen {};
-    struct stat other {};
-    if (!g_active || ::isatty(fd) == 0 || ::fstat(g_fd, &screen) != 0 || ::fstat(fd, &other) != 0) {
+bool is_terminal(int fd) {
+    return ::isatty(fd) != 0;
+}
+
+namespace {
+
+// Whether `other`, a character device, is the terminal open on `fd`.
+bool is_terminal_of(const struct stat& other, int fd) {
+    struct stat terminal {};
+    if (::fstat(fd, &terminal) != 0) {
         return false;
     }
-    if (screen.st_rdev == other.st_rdev) {
+    if (terminal.st_rdev == other.st_rdev) {
         return true;
     }
     // /dev/tty names the process's controlling terminal, whatever that is.
     struct stat controlling {};
     return ::stat("/dev/tty", &controlling) == 0 && other.st_rdev == controlling.st_rdev &&
-           ::tcgetsid(g_fd) == ::getsid(0);
+           ::tcgetsid(fd) == ::getsid(0);
+}
+
+} // namespace
+
+bool is_screen_terminal(int fd) {
+    struct stat other {};
+    return g_active && ::isatty(fd) != 0 && ::fstat(fd, &other) == 0 && is_terminal_of(other, g_fd);
+}
+
+bool names_terminal_of(const char* name, int fd) {
+    struct stat named {};
+    return ::isatty(fd) != 0 && ::stat(name, &named) == 0 && S_ISCHR(named.st_mode) &&
+           is_terminal_of(named, fd);
 }
 
 bool start_terminal_output(int fd) {
@@ -304,6 +323,11 @@ bool start_terminal_output(int fd) {
     (void)std::atexit(finish_at_exit); // without it, the end of main still restores
     set_change_hook(on_change);
     return true;
+}
+
+bool showed_in_full(int row, int first_column, int last_column) {
+    return !g_active &&
+           screen::shows_in_full(g_state, active_screen(), row, first_column, last_column);
 }
 
 void present_terminal_output() {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -220,6 +223,40 @@ bool start_terminal_output(int fd) {
     (void)std::atexit(finish_at_exit); // without it, the end of main still restores
     set_change_hook(on_change);
     return true;
+}
+
+bool is_terminal(int fd) {
+    const HANDLE handle = handle_of(fd);
+    if (is_console(handle)) {
+        return true;
+    }
+    // A console opened for writing only (CON, CONOUT$) answers no mode query;
+    // writing nothing to it tells it from any other device.
+    DWORD written = 0;
+    return ::GetFileType(handle) == FILE_TYPE_CHAR &&
+           ::WriteConsoleW(handle, L"", 0, &written, nullptr) != 0;
+}
+
+bool names_terminal_of(const char* name, int fd) {
+    if (!is_console(handle_of(fd))) {
+        return false;
+    }
+    // A process has one console, which these names open, whatever the case.
+    std::string device(name);
+    for (const std::string_view prefix : {"\\\\.\\", "\\\\?\\"}) {
+        if (device.starts_with(prefix)) {
+            device.erase(0, prefix.size());
+        }
+    }
+    std::transform(device.begin(), device.end(), device.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return device == "CON" || device == "CONOUT$";
+}
+
+bool showed_in_full(int row, int first_column, int last_column) {
+    // Every frame reaches the console: only its size can cut a line.
+    return g_restored && g_started && g_rows >= k_rows && row >= 1 && row <= k_rows &&
+           first_column >= 1 && last_column <= std::min(k_columns, g_columns);
 }
 
 bool is_screen_terminal(int fd) {

@@ -46,6 +46,11 @@ void qvcenter(const char* text, short y, long bc, short fc) {
     print(text, x, y, bc, fc);
 }
 
+short centred_column(const char* text) {
+    const auto length = static_cast<short>(std::strlen(text));
+    return std::max<short>(1, static_cast<short>(40 - length / 2));
+}
+
 void error(const char* msg) {
     qvcenter(msg, k_error_row, k_background, k_error_colour);
 }

@@ -14,6 +14,8 @@ inline constexpr short k_error_row = 21;
 void print(const char* text, short x, short y, long bc, short fc);
 // Text centred on row y: from column 40 - length / 2, clamped to column 1.
 void qvcenter(const char* text, short y, long bc, short fc);
+// The column qvcenter's text starts in once clamped: 40 - length / 2, at least 1.
+short centred_column(const char* text);
 // The message centred on row 21, blinking yellow on blue; the row is not
 // blanked first.
 void error(const char* msg);

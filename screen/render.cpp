@@ -102,6 +102,20 @@ void append_restore(int row, terminal_size size, byte_sink& out) {
     out.put("\x1b[?25h");
 }
 
+bool shows_in_full(const terminal_state& state, const text_screen& wanted, int row,
+                   int first_column, int last_column) {
+    if (!state.started || state.size.rows < k_rows || row < 1 || row > k_rows || first_column < 1 ||
+        last_column > std::min(k_columns, state.size.columns)) {
+        return false;
+    }
+    for (int column = first_column; column <= last_column; ++column) {
+        if (state.shown.at(row, column) != wanted.at(row, column)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void render_frame(terminal_state& state, const text_screen& wanted, terminal_size size,
                   byte_sink& out) {
     if (!state.started || state.size.rows != size.rows || state.size.columns != size.columns) {

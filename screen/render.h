@@ -46,6 +46,13 @@ struct terminal_state {
 void render_frame(terminal_state& state, const text_screen& wanted, terminal_size size,
                   byte_sink& out);
 
+// Whether the terminal `state` tracks shows the cells of `row` from
+// `first_column` to `last_column` as `wanted` holds them, and is as tall as
+// the whole screen, so that the shell's next lines cannot scroll them away
+// or write over them. False before the first frame.
+bool shows_in_full(const terminal_state& state, const text_screen& wanted, int row,
+                   int first_column, int last_column);
+
 // The SGR sequence for a cell's colours: 7 on 0 show as the terminal's own
 // default colours, the DOS colours map to the terminal's 16, blink to blink.
 // Without colours, only blink is sent.

@@ -128,4 +128,34 @@ TEST_F(Render, RestoreResetsColoursShowsTheCursorOnRow24) {
     EXPECT_EQ(out.text, "\x1b[0m\x1b[10;1H\x1b[?25h");
 }
 
+// The error line counts as shown only when every cell of it reached a
+// terminal as tall as the screen, and only as the last frame left it.
+TEST_F(Render, ErrorLineShownInFullOnlyOnATerminalThatHoldsIt) {
+    mygrrou::makeborder();
+    const char* message = "Error in opening source file"; // columns 26 to 53
+    const int first = mygrrou::centred_column(message);
+    ASSERT_EQ(first, 26);
+    const int last = first + 27;
+    EXPECT_FALSE(shows_in_full(state, active_screen(), 21, first, last)) << "no frame yet";
+    struct size_case {
+        terminal_size size;
+        bool shown;
+    };
+    const size_case cases[] = {
+        {{25, 80}, true},  {{40, 132}, true}, {{25, 53}, true},  {{25, 52}, false},
+        {{24, 80}, false}, {{21, 80}, false}, {{18, 60}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + "x" + std::to_string(c.size.columns));
+        reset_screen();
+        mygrrou::makeborder();
+        state = terminal_state{};
+        frame(c.size);
+        mygrrou::error(message);
+        EXPECT_FALSE(shows_in_full(state, active_screen(), 21, first, last)) << "not sent yet";
+        frame(c.size);
+        EXPECT_EQ(shows_in_full(state, active_screen(), 21, first, last), c.shown);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // build and decoded by the other, the same file under the names Windows
 // gives it, a named pipe as source, a destination deleted mid-run, long
 // names, and the screen on the console with its restore after Ctrl-C.
+#include "pane_text.h"
 #include "program_fixture.h"
 #include "screen/mygrrou.h"
 #include "screen/textscreen.h"
@@ -236,7 +237,7 @@ TEST_F(WindowsConsole, FinalScreenMatchesTheInMemoryScreenCellByCell) {
     const screen_case cases[] = {
         {"coding", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 25, 80},
         {"wrong password", "", false, wrong, 1, refused, 25, 80},
-        {"smaller console", "", false, wrong, 1, refused, 20, 60},
+        {"smaller console", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 20, 60},
         {"larger console", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 30, 100},
         {"no colour", "NO_COLOR=1 ", false, wrong, 1, plain, 25, 80},
     };
@@ -300,6 +301,40 @@ TEST_F(WindowsConsole, CtrlCInTheMiddleOfALargeFileRestoresTheConsole) {
     EXPECT_EQ(term.at(24, 1), (vt::glyph_cell{U'Z', 7, 0, false})) << "colours as they were";
     EXPECT_EQ(term.at(16, 32).glyph, U'A') << "the drawing stays";
     EXPECT_NE(term.at(18, 64).glyph, U'\x2588') << "ended long before the file did";
+}
+
+// What the console cannot show in full reaches standard error; the console
+// takes no coded data, and decoded bytes go to it as they are, with no screen.
+TEST_F(WindowsConsole, FailureLinesAndTheConsoleAsDestination) {
+    write_file(path("src"), {'d', 'e', 'c', 'o', 'd', 'e', 'd', '\r', '\n'});
+    ASSERT_EQ(qvcode({"S", path("src"), path("coded"), "pw"}).status, 4);
+    const auto run = [&](bool coder, const std::vector<std::string>& args, int rows, int columns) {
+        std::filesystem::remove(path("status"));
+        tmux_pane pane(shell_command(coder ? windows().qvcode : windows().qvdecode, args) +
+                           "; echo $? > " + shell_quote(path("status")) + "; sleep 600",
+                       rows, columns);
+        EXPECT_TRUE(pane.started());
+        EXPECT_TRUE(wait_for_file(path("status"), std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return pane.capture();
+    };
+    vt::terminal term = run(false, {"S", path("coded"), path("out"), "PW"}, 20, 60);
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(rows_holding(term, "qvdecode: Password wrong"), 1) << "20 rows cut row 21";
+
+    for (const char* console : {"CON", "conout$"}) {
+        SCOPED_TRACE(console);
+        term = run(true, {"S", path("src"), console, "pw"}, 25, 80);
+        EXPECT_EQ(status(), 1);
+        EXPECT_EQ(vt::compare(term, screen_after("Obrenvaldiske's File Coder Version 1.2a", nullptr,
+                                                 "Error in opening destination file")),
+                  "");
+
+        term = run(false, {"S", path("coded"), console, "pw"}, 25, 80);
+        EXPECT_EQ(status(), 4);
+        EXPECT_FALSE(shows_the_frame(term));
+        EXPECT_EQ(row_text(term, 1), "decoded");
+    }
 }
 
 } // namespace
