@@ -1,15 +1,31 @@
 # Installed files and the packages CPack makes of them: .deb and .tar.gz, or
-# for Windows a zip of the two programs, the README and the licence.
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(NOT WIN32)
-  install(FILES man/qvcode.1 man/qvdecode.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES contrib/qvcode.magic DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# for Windows a zip of the two programs, a README for Windows users and the
+# licence.
+set(QV_MAINTAINER "The qvcode authors <qvcode@example.org>" CACHE STRING
+  "Name and mail address the packages name as their maintainer")
+if(WIN32)
+  # Windows users get a README of their own; it and the licence are text
+  # files with CR LF line ends, which every Windows editor shows as lines.
+  configure_file(contrib/README-windows.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  include(cmake/debian_docs.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME qvcode)
 set(CPACK_PACKAGE_VENDOR "The qvcode authors")
-set(CPACK_PACKAGE_CONTACT "The qvcode authors <qvcode@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QV_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# CPack puts the summary before this, as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "qvcode codes a file and qvdecode decodes it again in the TORVEX 1.2
+coded-file format, byte for byte as the DOS tools wrote and read it, with
+their 80-column text screen, messages and exit statuses. qvinfo tells what
+a coded file is and finds passwords that decode one whose password is lost.
+.
+The methods hide data from a casual look only; they are no protection
+against anyone who tries. Use them to read and write files of the old tools.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

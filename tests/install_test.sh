@@ -8,8 +8,8 @@ trap 'rm -rf "$stage"' EXIT
 
 check_tree() {
   local root=$1
-  for f in bin/qvcode bin/qvdecode share/man/man1/qvcode.1 share/man/man1/qvdecode.1 \
-           share/doc/qvcode/README.md share/doc/qvcode/LICENSE; do
+  for f in bin/qvcode bin/qvdecode share/man/man1/qvcode.1.gz share/man/man1/qvdecode.1.gz \
+           share/doc/qvcode/README.md share/doc/qvcode/copyright; do
     [ -e "$root/$f" ] || { echo "missing: $root/$f"; exit 1; }
   done
   head -c 70000 /dev/urandom > "$stage/sample"
@@ -21,7 +21,7 @@ check_tree() {
   cmp "$stage/sample" "$stage/sample.back"
   # qvinfo is built where libmagic is.
   if [ -e "$build/qvinfo" ]; then
-    for f in bin/qvinfo share/man/man1/qvinfo.1; do
+    for f in bin/qvinfo share/man/man1/qvinfo.1.gz; do
       [ -e "$root/$f" ] || { echo "missing: $root/$f"; exit 1; }
     done
     "$root/bin/qvinfo" "$stage/sample.qvc" > /dev/null || { echo "qvinfo failed"; exit 1; }
