@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace qvinfo {
 namespace {
@@ -22,7 +25,128 @@ bool shell_safe(char c) {
            std::string_view("_./-+,:@%=").find(c) != std::string_view::npos;
 }
 
+// The size of the well-formed UTF-8 character at `at`, or 0.
+std::size_t character_at(std::string_view text, std::size_t at) {
+    const auto character = screen::decode_utf8(text.substr(at));
+    return character ? character->size : 0;
+}
+
+enum class quoting : std::uint8_t { bare, single, dollar };
+
+quoting quoting_for(std::string_view text, bool bare) {
+    if (bare && !text.empty() && std::all_of(text.begin(), text.end(), shell_safe)) {
+        return quoting::bare;
+    }
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '\''; });
+    return plain ? quoting::single : quoting::dollar;
+}
+
+// The columns a byte takes inside a word quoted so, and the quotes'.
+std::size_t cost(char c, quoting q) {
+    if (q != quoting::dollar) {
+        return 1;
+    }
+    if (c == '\\' || c == '\'') {
+        return 2;
+    }
+    return c >= 0x20 && c < 0x7F ? 1 : 4;
+}
+
+std::size_t overhead(quoting q) {
+    return q == quoting::bare ? 0 : q == quoting::single ? 2 : 3;
+}
+
+std::string quoted(std::string_view text, quoting q) {
+    if (q == quoting::bare) {
+        return std::string(text);
+    }
+    if (q == quoting::single) {
+        std::string out(1, '\'');
+        out += text;
+        out += '\'';
+        return out;
+    }
+    std::string out = "$'";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\' || c == '\'') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += ch;
+        } else {
+            out += hex_escape("\\x", c, 2);
+        }
+    }
+    return out + "'";
+}
+
+// What a cut may not split: a UTF-8 character, or a backslash escape as
+// shell_word writes them (\xHH, \\, \').
+struct unit {
+    std::size_t at, size, columns;
+};
+
+// The cells a character takes on a terminal: none for a combining mark, two
+// for the wide characters of East Asian scripts, else one.
+std::size_t cells_of(char32_t c) {
+    constexpr std::pair<char32_t, char32_t> k_combining[] = {{0x0300, 0x036F}, {0x1AB0, 0x1AFF},
+                                                             {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+                                                             {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}};
+    constexpr std::pair<char32_t, char32_t> k_wide[] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0xA4CF},  {0xAC00, 0xD7A3},
+        {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},  {0xFFE0, 0xFFE6},
+        {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD}};
+    const auto within = [c](const auto& ranges) {
+        return std::any_of(std::begin(ranges), std::end(ranges),
+                           [c](const auto& r) { return c >= r.first && c <= r.second; });
+    };
+    return within(k_combining) ? 0 : within(k_wide) ? 2 : 1;
+}
+
+std::vector<unit> units_of(std::string_view text) {
+    std::vector<unit> units;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t size = 1;
+        std::size_t width = 1;
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            size = text[i + 1] == 'x' && i + 4 <= text.size() ? 4 : 2;
+            width = size;
+        } else if (const auto character = screen::decode_utf8(text.substr(i));
+                   character && character->size > 1) {
+            size = character->size;
+            width = cells_of(character->code_point);
+        }
+        units.push_back({i, size, width});
+        i += size;
+    }
+    return units;
+}
+
+// Control characters, C1 ones among them, which terminals take as commands.
+bool control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// Two natural logarithms of odds: within k_close_nats of the first a
+// candidate is as good as tied (odds under 20 to 1); beyond k_far_nats it is
+// out of the running.
+constexpr double k_close_nats = 3.0;
+constexpr double k_far_nats = 30.0;
+
 } // namespace
+
+bool valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = character_at(text, i);
+        if (n == 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
 
 std::string json_string(std::string_view text, bool every_byte) {
     std::string out = "\"";
@@ -37,11 +161,9 @@ std::string json_string(std::string_view text, bool every_byte) {
             out += "\\t";
         } else if (c >= 0x20 && c < 0x80) {
             out += static_cast<char>(c);
-        } else if (const auto character =
-                       every_byte ? std::nullopt : screen::decode_utf8(text.substr(i));
-                   character && character->size > 1) {
-            out += text.substr(i, character->size);
-            i += character->size - 1;
+        } else if (const std::size_t n = every_byte ? 0 : character_at(text, i); n > 1) {
+            out += text.substr(i, n);
+            i += n - 1;
         } else {
             out += hex_escape("\\u", c, 4);
         }
@@ -51,60 +173,239 @@ std::string json_string(std::string_view text, bool every_byte) {
 }
 
 std::string shell_word(std::string_view text, bool bare) {
-    if (bare && !text.empty() && std::all_of(text.begin(), text.end(), shell_safe)) {
+    return quoted(text, quoting_for(text, bare));
+}
+
+std::string shown_name(std::string_view name) {
+    for (std::size_t i = 0; i < name.size();) {
+        const auto character = screen::decode_utf8(name.substr(i));
+        if (!character || control(character->code_point)) {
+            return shell_word(name);
+        }
+        i += character->size;
+    }
+    return std::string(name);
+}
+
+std::size_t columns(std::string_view text) {
+    std::size_t n = 0;
+    for (const unit& u : units_of(text)) {
+        n += u.columns;
+    }
+    return n;
+}
+
+std::string elide_end(std::string_view text, std::size_t width) {
+    if (columns(text) <= width) {
         return std::string(text);
     }
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '\''; });
-    if (plain) {
-        std::string quoted = "'";
-        quoted += text;
-        quoted += '\'';
-        return quoted;
+    if (width <= 3) {
+        return std::string(width, '.');
     }
-    std::string out = "$'";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += ch;
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            out += hex_escape("\\x", c, 2);
+    std::size_t used = 0;
+    std::size_t end = 0;
+    for (const unit& u : units_of(text)) {
+        if (used + u.columns > width - 3) {
+            break;
         }
+        used += u.columns;
+        end = u.at + u.size;
     }
-    out += '\'';
-    return out;
+    return std::string(text.substr(0, end)) + "...";
+}
+
+std::string elide_middle(std::string_view text, std::size_t width) {
+    if (columns(text) <= width) {
+        return std::string(text);
+    }
+    if (width <= 3) {
+        return std::string(width, '.');
+    }
+    const std::vector<unit> units = units_of(text);
+    const std::size_t head_room = (width - 2) / 2;
+    const std::size_t tail_room = width - 3 - head_room;
+    std::size_t head = 0;
+    std::size_t used = 0;
+    for (; head < units.size() && used + units[head].columns <= head_room; ++head) {
+        used += units[head].columns;
+    }
+    std::size_t tail = units.size();
+    used = 0;
+    for (; tail > head && used + units[tail - 1].columns <= tail_room; --tail) {
+        used += units[tail - 1].columns;
+    }
+    const std::size_t head_end = head == 0 ? 0 : units[head - 1].at + units[head - 1].size;
+    const std::size_t tail_at = tail == units.size() ? text.size() : units[tail].at;
+    return std::string(text.substr(0, head_end)) + "..." + std::string(text.substr(tail_at));
 }
 
 std::string aligned(const std::vector<std::vector<std::string>>& rows,
-                    const std::vector<bool>& right) {
-    std::vector<std::size_t> widths;
+                    const std::vector<column>& layout, std::size_t width) {
+    std::size_t count = 0;
     for (const auto& row : rows) {
-        widths.resize(std::max(widths.size(), row.size()));
+        count = std::max(count, row.size());
+    }
+    std::vector<column> cols(layout);
+    cols.resize(std::max(cols.size(), count));
+    std::vector<std::size_t> widths(count, 0);
+    for (const auto& row : rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
+            // A cell that runs on to the line's end sets no column's width.
+            if (i + 1 < row.size() || row.size() == count) {
+                widths[i] = std::max(widths[i], columns(row[i]));
+            }
+        }
+    }
+    auto total = [&] {
+        std::size_t sum = count > 0 ? 2 * (count - 1) : 0;
+        for (const std::size_t w : widths) {
+            sum += w;
+        }
+        return sum;
+    };
+    // The last column that may give way does so first, down to its least,
+    // then the one before it.
+    for (std::size_t i = count; i-- > 0 && total() > width;) {
+        if (cols[i].how != cut::never) {
+            widths[i] -= std::min(widths[i] - std::min(widths[i], cols[i].least), total() - width);
         }
     }
     std::string out;
     for (const auto& row : rows) {
         std::string line;
+        std::size_t at = 0;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const bool last = i + 1 == row.size();
-            const std::string pad(widths[i] - row[i].size(), ' ');
             if (i > 0) {
                 line += "  ";
+                at += 2;
             }
-            if (i < right.size() && right[i]) {
-                line += pad + row[i];
-            } else {
-                line += row[i] + (last ? "" : pad);
-            }
+            const bool runs_on = last && row.size() < count;
+            const std::size_t room =
+                runs_on ? std::max<std::size_t>(width, at + 4) - at : widths[i];
+            const std::string shown = cols[i].how == cut::middle && !runs_on
+                                          ? elide_middle(row[i], room)
+                                          : elide_end(row[i], room);
+            const std::string pad(runs_on ? 0 : room - columns(shown), ' ');
+            line += cols[i].right ? pad + shown : shown + (last ? "" : pad);
+            at += room;
         }
         out += line;
         out += '\n';
     }
+    return out;
+}
+
+std::vector<likelihood> likelihoods(std::span<const double> scores) {
+    if (scores.size() == 1) {
+        return {likelihood::certain};
+    }
+    std::vector<likelihood> out;
+    out.reserve(scores.size());
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        // The first is as sure as its lead over the second; the others are
+        // as unlikely as they are behind the first.
+        const double behind = scores[0] - scores[i == 0 ? 1 : i];
+        if (behind < k_close_nats) {
+            out.push_back(likelihood::maybe);
+        } else if (i == 0) {
+            out.push_back(behind < k_far_nats ? likelihood::likely : likelihood::almost_certain);
+        } else {
+            out.push_back(behind < k_far_nats ? likelihood::unlikely : likelihood::very_unlikely);
+        }
+    }
+    return out;
+}
+
+std::string_view words_for(likelihood l) {
+    static constexpr std::array<std::string_view, 6> k_words = {
+        "certain", "almost certain", "likely", "maybe", "unlikely", "very unlikely"};
+    return k_words[static_cast<std::size_t>(l)];
+}
+
+std::size_t close_to_first(std::span<const double> scores) {
+    std::size_t n = scores.empty() ? 0 : 1;
+    while (n < scores.size() && scores[0] - scores[n] < k_close_nats) {
+        ++n;
+    }
+    return n;
+}
+
+std::string decoded_name(std::string_view coded, std::size_t rank,
+                         const std::function<bool(const std::string&)>& taken) {
+    std::string suffix(coded.substr(coded.size() - std::min<std::size_t>(4, coded.size())));
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const std::string_view stem = coded.substr(0, coded.size() - suffix.size());
+    const bool has_stem = !stem.empty() && stem.back() != '/' && stem.back() != '\\';
+    std::string number;
+    if (rank > 1) {
+        number = '.';
+        number += std::to_string(rank);
+    }
+    std::string name = suffix == ".qvc" && has_stem ? std::string(stem) + number
+                                                    : std::string(coded) + number + ".out";
+    // Bounded: a folder qvinfo cannot look into says "taken" of every name.
+    for (int tries = 0; tries < 100 && taken(name); ++tries) {
+        name += ".out";
+    }
+    return name;
+}
+
+std::string shell_command(const std::vector<shell_arg>& words, std::string_view indent,
+                          std::size_t width) {
+    // A continued command's next word is indented; a word's next piece is
+    // not, since a blank would end the word.
+    const std::string more = std::string(indent) + "  ";
+    std::string out;
+    std::string line(indent);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const bool last = w + 1 == words.size();
+        const quoting q = quoting_for(words[w].text, words[w].bare);
+        // The columns left after `used` ones, keeping two for " \" unless the
+        // command ends on this line.
+        auto room = [&](std::size_t used) {
+            used += last ? 0 : 2;
+            return used < width ? width - used : 0;
+        };
+        std::size_t blank = w == 0 ? 0 : 1;
+        const std::string whole = quoted(words[w].text, q);
+        if (whole.size() <= room(line.size() + blank)) {
+            line += std::string(blank, ' ') + whole;
+            continue;
+        }
+        if (w > 0 &&
+            (whole.size() <= room(more.size()) || room(line.size() + blank) < overhead(q) + 8)) {
+            out += line + " \\\n";
+            line = more;
+            blank = 0;
+            if (whole.size() <= room(line.size())) {
+                line += whole;
+                continue;
+            }
+        }
+        std::string_view rest = words[w].text;
+        for (;;) {
+            const std::string tail = quoted(rest, q);
+            if (tail.size() <= room(line.size() + blank)) {
+                line += std::string(blank, ' ') + tail;
+                break;
+            }
+            const std::size_t used = line.size() + blank + overhead(q) + 1;
+            std::size_t budget = used < width ? width - used : 0;
+            std::size_t n = 0;
+            for (; n < rest.size() && cost(rest[n], q) <= budget; ++n) {
+                budget -= cost(rest[n], q);
+            }
+            n = std::max<std::size_t>(n, 1);
+            out += line + std::string(blank, ' ') + quoted(rest.substr(0, n), q) + "\\\n";
+            line.clear();
+            blank = 0;
+            rest.remove_prefix(n);
+        }
+    }
+    out += line;
+    out += '\n';
     return out;
 }
 

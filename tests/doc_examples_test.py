@@ -72,7 +72,9 @@ def markdown_blocks(lines):
     while i < len(lines):
         if lines[i].startswith("    $ ") and (i == 0 or not lines[i - 1].startswith("    ")):
             j = i
-            while j < len(lines) and lines[j].startswith("    "):
+            # A blank line inside a transcript (qvinfo prints some) does not end it.
+            while j < len(lines) and (lines[j].startswith("    ") or (
+                    lines[j] == "" and j + 1 < len(lines) and lines[j + 1].startswith("    "))):
                 j += 1
             yield Block(i, j, [line[4:] for line in lines[i:j]], "md")
             i = j
