@@ -83,7 +83,9 @@ void decipher(const key_table& code_method, std::span<const std::uint8_t> source
     for (std::size_t j = 0; j < n; ++j) {
         const std::uint8_t c = in[j];
         const auto difference = static_cast<std::uint8_t>(c - shift);
-        const auto wrapped = static_cast<std::uint8_t>(difference - (c < shift ? 1 : 0));
+        // A borrow shows as a difference above c, the mirror of encipher's
+        // carry test; WebAssembly's vectors do this one fast, c < shift not.
+        const auto wrapped = static_cast<std::uint8_t>(difference - (difference > c ? 1 : 0));
         out[j] = c == 0 ? std::uint8_t{0xFF} : wrapped;
     }
 }

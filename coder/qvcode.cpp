@@ -3,11 +3,10 @@
 #include "codec/header.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
-#include "screen/mygrrou.h"
+#include "screen/program_frame.h"
 
 namespace {
 
-constexpr const char* k_title = "Obrenvaldiske's File Coder Version 1.2a";
 constexpr const char* k_program = "qvcode";
 constexpr const char* k_purpose =
     "Codes SOURCE into DESTINATION, a TORVEX 1.2 coded file, under PASSWORD.";
@@ -15,7 +14,7 @@ constexpr const char* k_purpose =
 codec::method_key g_key;
 
 void draw_title() {
-    mygrrou::qvcenter(k_title, 4, mygrrou::k_background, mygrrou::k_text_colour);
+    mygrrou::draw_title(mygrrou::k_coder_title);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "qvdecode.h"
 
 #include "qvdcodgr.h"
-#include "screen/mygrrou.h"
+#include "screen/program_frame.h"
 
 codec::qvc_fileheader header;
 
 namespace {
 
-constexpr const char* k_title = "Obrenvaldiske's File Decoder V 1.2a";
 constexpr const char* k_program = "qvdecode";
 constexpr const char* k_purpose =
     "Decodes SOURCE, a TORVEX 1.2 coded file, into DESTINATION with PASSWORD.";
@@ -20,7 +19,7 @@ qvrun::failure decode_into_header(const codec::method_record& method, const char
 } // namespace
 
 void title() {
-    mygrrou::qvcenter(k_title, 4, mygrrou::k_background, mygrrou::k_text_colour);
+    mygrrou::draw_title(mygrrou::k_decoder_title);
 }
 
 int qvdecode_main(int argc, char** argv) {

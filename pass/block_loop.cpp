@@ -3,43 +3,13 @@
 #include "platform/terminal.h"
 #include "read_ahead.h"
 #include "screen/mygrrou.h"
+#include "screen/program_frame.h"
 
 #include <algorithm>
 #include <span>
 
 namespace qvrun {
 namespace {
-
-// Draws the progress of each block in the order a block-by-block pass would:
-// read bar, transform box, transform bar. Drawing that would change no cell
-// is left out: a bar redrawn with the same count, a box drawn again.
-class progress {
-  public:
-    progress(std::int64_t total, const char* word) : total_(total), word_(word) {}
-
-    void block_done(std::uint64_t amountread) {
-        const std::int64_t cells = mygrrou::bar_cells(amountread, total_);
-        if (cells != read_cells_) {
-            mygrrou::putstatus(amountread, total_, 14);
-            read_cells_ = cells;
-        }
-        if (!box_drawn_) {
-            mygrrou::status(word_, 16);
-            box_drawn_ = true;
-        }
-        if (cells != transform_cells_) {
-            mygrrou::putstatus(amountread, total_, 18);
-            transform_cells_ = cells;
-        }
-    }
-
-  private:
-    std::int64_t total_;
-    const char* word_;
-    std::int64_t read_cells_ = 0;
-    std::int64_t transform_cells_ = 0;
-    bool box_drawn_ = false;
-};
 
 // A second thread pays off only when both files are regular, so that neither
 // side ever waits for another program, and a second CPU is there to run it.
@@ -88,7 +58,7 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     read_ahead chunks(source, length, chunk_size, key, transform, source_waits,
                       worth_a_reading_thread(source, destination, length));
     mygrrou::status("Read", 12);
-    progress bars(total, word);
+    mygrrou::block_progress bars(total, word);
     std::uint64_t amountread = 0;
     while (!length || amountread < *length) {
         // A read or write can take long on slow storage too: what the last

@@ -5,6 +5,7 @@
 #include "platform/terminal.h"
 #include "screen/cp437.h"
 #include "screen/mygrrou.h"
+#include "screen/program_frame.h"
 #include "screen/textscreen.h"
 
 #include <algorithm>
@@ -15,11 +16,7 @@
 namespace qvrun {
 namespace {
 
-constexpr std::array<std::pair<short, const char*>, 3> k_usage{{
-    {8, "Syntax : [Options]  <Source Filename> <Destination Filename> <Password>"},
-    {10, "Options: S or s 'Cipher' Coding"},
-    {11, "         X or x 'Crypt'  Coding"},
-}};
+using mygrrou::k_usage;
 
 // The Code method's line, which the DOS usage lines leave out.
 constexpr const char* k_code_usage = "         F or f 'Code'   Coding";
@@ -41,13 +38,6 @@ void write_failure(std::string_view program_name, std::string_view message, bool
     }
     text.append(program_name).append(": ").append(message).append("\n");
     (void)write_text(platform::k_standard_error, text);
-}
-
-// The three usage lines, rows 8, 10 and 11.
-void syntax() {
-    for (const auto& [row, text] : k_usage) {
-        mygrrou::qvcenter(text, row, mygrrou::k_background, mygrrou::k_text_colour);
-    }
 }
 
 // Whether the terminal showed `text`, centred on `row`, in full.
@@ -141,7 +131,7 @@ int run(const program& prog, int argc, char** argv) {
     }
     if (failed) {
         if (usage) {
-            syntax();
+            mygrrou::syntax();
         }
         mygrrou::error(std::string(*failed).c_str());
     }

@@ -113,6 +113,18 @@ def check(document, build, regenerate):
         env = dict(os.environ, PATH=f"{build}:{os.environ['PATH']}", PASS="my password",
                    LC_ALL="C.UTF-8", TERM="dumb", HOME=str(work))
         env.pop("NO_COLOR", None)
+        # The node programs' transcripts need the page's build, made after
+        # some of the builds that run this test: without it they wait for a
+        # later run.
+        web = pathlib.Path(__file__).resolve().parent.parent / "build" / "web"
+        if (web / "qvcode.js").exists():
+            (work / "build").mkdir()
+            (work / "build" / "web").symlink_to(web)
+        else:
+            skipped = [b for b in blocks if b.commands()[0][0].startswith("node build/web/")]
+            for block in skipped:
+                print(f"{document.name}:{block.start + 1}: skipped: no build/web/qvcode.js yet")
+            blocks = [b for b in blocks if b not in skipped]
         printed_all = [run_block(block, work, env) for block in blocks]
     # From the end, so that rewriting a block keeps the earlier ones' places.
     for block, printed in reversed(list(zip(blocks, printed_all))):

@@ -1,0 +1,366 @@
+// The page: picks a file, hands its bytes to the module slice by slice,
+// collects what comes out and shows the module's screen. The module decides
+// every rule and every word the programs have; this script moves bytes.
+(async function () {
+  const $ = (id) => document.getElementById(id);
+  const qv = await qv_load();
+  const x = qv.exports;
+  // A result Blob of 512 MiB or more cannot be read back in Chromium.
+  const k_blob_limit = 500 * 1024 * 1024;
+  const k_header_size = 86;
+  const k_candidates = 10;
+  const k_opening_source = 0;
+  const k_opening_destination = 1;
+  const k_reading = 2;
+  const k_writing = 3;
+
+  let picked = null; // {file, head: the first bytes, info: what qvinfo says}
+  let result_url = null;
+  let busy = false;
+
+  function show_screen() {
+    const rows = qv.rows();
+    const screen = $('screen');
+    const lines = document.createDocumentFragment();
+    rows.forEach((row, r) => {
+      if (r > 0) {
+        lines.append('\n');
+      }
+      let run = '';
+      let style = '';
+      const flush = () => {
+        if (run) {
+          const span = document.createElement('span');
+          span.className = style;
+          span.textContent = run;
+          lines.append(span);
+        }
+      };
+      for (const [glyph, fg, bg, blink] of row) {
+        const wanted = 'k' + fg + ' g' + bg + (blink ? ' blink' : '');
+        if (wanted !== style) {
+          flush();
+          run = '';
+          style = wanted;
+        }
+        run += glyph;
+      }
+      flush();
+    });
+    screen.replaceChildren(lines);
+  }
+
+  function set_status(state, text) {
+    $('status').dataset.state = state;
+    $('status').textContent = text;
+  }
+
+  function drop_result() {
+    if (result_url) {
+      URL.revokeObjectURL(result_url);
+      result_url = null;
+    }
+    const save = $('save');
+    save.hidden = true;
+    save.removeAttribute('href');
+    save.setAttribute('download', '');
+  }
+
+  function set_busy(on) {
+    busy = on;
+    for (const id of ['decode', 'code', 'recover', 'file', 'method']) {
+      $(id).disabled = on;
+    }
+  }
+
+  async function read_slice(file, from, to) {
+    return new Uint8Array(await file.slice(from, to).arrayBuffer());
+  }
+
+  function bytes_text(n) {
+    return n.toLocaleString('en') + (n === 1 ? ' byte' : ' bytes');
+  }
+
+  function describe(info, file) {
+    if (!info.coded) {
+      return `${file.name} (${bytes_text(file.size)}) is not a coded file: ${info.reason}. ` +
+        'Code it to make one.';
+    }
+    return `${file.name} is a coded file: method ${info.method} (${info.letter}), ` +
+      `version ${info.version}, ${bytes_text(info.data_length)} of data.`;
+  }
+
+  async function pick(file, is_folder) {
+    if (busy) {
+      return;
+    }
+    drop_result();
+    $('recovery').hidden = true;
+    $('candidates').replaceChildren();
+    delete $('candidates').dataset.state;
+    picked = null;
+    set_status('idle', '');
+    if (is_folder) {
+      $('info').textContent = `${file.name} is a folder: pick a file.`;
+      set_status('failed', qv_text.opening_source);
+      return;
+    }
+    let head;
+    try {
+      head = await read_slice(file, 0, k_header_size);
+    } catch {
+      $('info').textContent = `${file.name} cannot be read (a folder, or removed since?).`;
+      set_status('failed', qv_text.opening_source);
+      return;
+    }
+    qv.input().set(head);
+    const info = qv.inspect(head.length, file.size);
+    picked = {file, head, info};
+    $('info').textContent = describe(info, file);
+    if (info.coded) {
+      $('method').value = info.letter;
+    }
+  }
+
+  // Where a result goes: Blob parts in memory, or a file the user picks,
+  // written as it comes, for what is too big to hold.
+  async function open_sink(size, name) {
+    if (size <= k_blob_limit) {
+      const parts = [];
+      return {
+        write: async (bytes) => parts.push(bytes),
+        close: async () => new Blob(parts, {type: 'application/octet-stream'}),
+        abort: async () => parts.splice(0),
+      };
+    }
+    const handle = await window.showSaveFilePicker({suggestedName: name});
+    const stream = await handle.createWritable();
+    return {
+      write: (bytes) => stream.write(bytes),
+      close: async () => {
+        await stream.close();
+        return null;
+      },
+      abort: () => stream.abort(),
+    };
+  }
+
+  function result_name(name, decoder) {
+    if (!decoder) {
+      return name + '.qvc';
+    }
+    const bare = name.replace(/\.qvc$/i, '');
+    return bare && bare !== name ? bare : name + '.out';
+  }
+
+  async function run(decoder) {
+    if (busy) {
+      return;
+    }
+    drop_result();
+    if (!picked) {
+      set_status('failed', 'Pick a file first.');
+      return;
+    }
+    const {file, head} = picked;
+    const start = decoder ? k_header_size : 0;
+    const length = Math.max(0, file.size - start);
+    const size = decoder ? length : file.size + k_header_size;
+    const name = result_name(file.name, decoder);
+    if (size > k_blob_limit && typeof window.showSaveFilePicker !== 'function') {
+      set_status('failed', `The result would be ${bytes_text(size)}: more than this browser ` +
+        `can hold (${bytes_text(k_blob_limit)}). Use the qvcode and qvdecode programs for it, ` +
+        'or a browser that can save straight to disk.');
+      return;
+    }
+    set_busy(true);
+    set_status('busy', decoder ? 'Decoding…' : 'Coding…');
+    x.qv_start(decoder ? 1 : 0, 5, $('method').value.charCodeAt(0));
+    qv.password($('password').value);
+    show_screen();
+    let sink = null;
+    let made = null;
+    // The header is checked before anything is made, from the bytes read
+    // when the file was picked: a save dialog must open at once.
+    if (!decoder || (qv.input().set(head), x.qv_check_header(head.length))) {
+      try {
+        sink = await open_sink(size, name);
+      } catch {
+        x.qv_fail(k_opening_destination);
+      }
+    }
+    if (sink) {
+      made = await transfer(file, start, length, sink, decoder);
+    }
+    const status = x.qv_finish();
+    show_screen();
+    if (status === 1) {
+      if (sink) {
+        await sink.abort();
+      }
+      set_status('failed', qv.message());
+    } else if (made.blob) {
+      const blob = made.blob;
+      result_url = URL.createObjectURL(blob);
+      const save = $('save');
+      save.href = result_url;
+      save.setAttribute('download', name);
+      save.textContent = `Save ${name} (${bytes_text(blob.size)})`;
+      save.hidden = false;
+      set_status('done', decoder ? `Decoded: ${name} is ready.` : `Coded: ${name} is ready.`);
+    } else {
+      set_status('done', `${decoder ? 'Decoded' : 'Coded'} and saved as ${name}.`);
+    }
+    set_busy(false);
+  }
+
+  // The header (coder) and the data, slice by slice. After success, the
+  // result's Blob (none when it went to a picked file); null after a failure
+  // the module has been told of.
+  async function transfer(file, start, length, sink, decoder) {
+    try {
+      if (!decoder) {
+        await sink.write(qv.output(x.qv_write_header()).slice());
+      }
+    } catch {
+      x.qv_fail(k_writing);
+      return null;
+    }
+    x.qv_begin_data(length);
+    let shown = performance.now();
+    for (let amountread = 0; amountread < length;) {
+      const asked = Math.min(qv.slice, length - amountread);
+      let bytes;
+      try {
+        bytes = await read_slice(file, start + amountread, start + amountread + asked);
+      } catch {
+        x.qv_fail(k_reading);
+        return null;
+      }
+      if (bytes.length > 0) {
+        qv.input().set(bytes);
+        x.qv_transform(bytes.length);
+        try {
+          await sink.write(qv.output(bytes.length).slice());
+        } catch {
+          x.qv_fail(k_writing);
+          return null;
+        }
+      }
+      amountread += bytes.length;
+      if (bytes.length < asked) {
+        x.qv_fail(k_reading); // the file became shorter
+        return null;
+      }
+      if (performance.now() - shown > 100) {
+        show_screen();
+        shown = performance.now();
+      }
+    }
+    try {
+      return {blob: await sink.close()};
+    } catch {
+      x.qv_fail(k_writing);
+      return null;
+    }
+  }
+
+  function candidate_item(c, letter) {
+    const item = document.createElement('li');
+    const password = document.createElement('span');
+    password.className = 'password';
+    password.textContent = c.password;
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Decode';
+    button.addEventListener('click', () => {
+      $('method').value = letter;
+      $('password').value = c.password;
+      run(true);
+    });
+    item.append(password, ` ${c.description}, score ${c.score}`, button);
+    return item;
+  }
+
+  async function recover() {
+    if (busy) {
+      return;
+    }
+    if (!picked) {
+      set_status('failed', 'Pick a coded file first.');
+      return;
+    }
+    const {file, info} = picked;
+    if (!info.coded) {
+      set_status('failed', info.reason);
+      return;
+    }
+    drop_result();
+    const list = $('candidates');
+    list.replaceChildren();
+    list.dataset.state = 'busy';
+    $('recovery').hidden = false;
+    set_busy(true);
+    set_status('busy', 'Looking for passwords…');
+    let found = null;
+    try {
+      const start = await read_slice(file, k_header_size,
+        k_header_size + Math.min(info.data_length, qv.slice));
+      qv.input().set(start);
+      // A frame to show the busy state before the search holds the page.
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      found = qv.recover(info.letter, info.checksum, start.length, k_candidates);
+    } catch {
+      set_status('failed', qv_text.reading);
+    }
+    if (found) {
+      list.replaceChildren(...found.map((c) => candidate_item(c, info.letter)));
+      set_status('done', `${found.length} password${found.length === 1 ? '' : 's'} found.`);
+    }
+    list.dataset.state = 'done';
+    set_busy(false);
+  }
+
+  // The programs' own words for what the page meets before a run.
+  const qv_text = (() => {
+    const words = {};
+    for (const [key, what] of [['opening_source', k_opening_source], ['reading', k_reading]]) {
+      x.qv_start(0, 5, 'X'.charCodeAt(0));
+      x.qv_fail(what);
+      x.qv_finish();
+      words[key] = qv.message();
+    }
+    return words;
+  })();
+
+  $('file').addEventListener('change', () => {
+    if ($('file').files.length > 0) {
+      pick($('file').files[0], false);
+    }
+  });
+  const drop = $('drop');
+  drop.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (e) => {
+    e.preventDefault();
+    drop.classList.remove('over');
+    const item = e.dataTransfer.items && e.dataTransfer.items[0];
+    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    const file = e.dataTransfer.files[0];
+    if (file) {
+      pick(file, Boolean(entry && entry.isDirectory));
+    }
+  });
+  $('show').addEventListener('change', () => {
+    $('password').type = $('show').checked ? 'text' : 'password';
+  });
+  $('decode').addEventListener('click', () => run(true));
+  $('code').addEventListener('click', () => run(false));
+  $('recover').addEventListener('click', recover);
+  x.qv_start(1, 5, 'X'.charCodeAt(0));
+  show_screen();
+  document.body.dataset.ready = '1';
+})();

@@ -1,0 +1,297 @@
+// The page in a real Chromium, from file://: coding and decoding byte for
+// byte against the programs, the failures' words and screens, recovery, no
+// network request, and screenshots at desktop and phone size.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {test, before, after} = require('node:test');
+const {chromium} = require('playwright-core');
+const h = require('./helpers.js');
+
+const page_url = 'file://' + path.resolve(h.build, 'qvcode.html');
+const shots = process.env.QV_SCREENSHOT_DIR || os.tmpdir();
+const dir = h.scratch();
+let browser;
+let context;
+let page;
+const requests = [];
+const complaints = []; // errors on the console, a policy's refusals among them
+
+before(async () => {
+  browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium'});
+  context = await browser.newContext({viewport: {width: 1280, height: 800}});
+  context.on('request', (r) => requests.push(r.url()));
+  page = await context.newPage();
+  page.on('console', (m) => m.type() === 'error' && complaints.push(m.text()));
+  page.on('pageerror', (e) => complaints.push(String(e)));
+  await page.goto(page_url);
+  await page.waitForSelector('body[data-ready]');
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// The reference: the native program where a native build is named, else the
+// node program (itself held to the golden vectors and to the native programs).
+function by_programs(program, method, source, password) {
+  const out = path.join(dir, `ref-${program}-${method}`);
+  const r = h.run(program, [method, source, out, password], h.native ? 'native' : 'web');
+  assert.equal(r.status, h.k_status[method]);
+  return fs.readFileSync(out);
+}
+
+async function pick(name, bytes) {
+  await page.setInputFiles('#file', {name, mimeType: 'application/octet-stream', buffer: bytes});
+  await page.waitForFunction((n) => document.getElementById('info').textContent.includes(n), name);
+}
+
+// Runs Code or Decode; the outcome, and the result's bytes after success.
+async function press(button, method, password) {
+  await page.selectOption('#method', method);
+  await page.fill('#password', password);
+  await page.click(button);
+  await page.waitForFunction(() => ['done', 'failed'].includes(
+    document.getElementById('status').dataset.state));
+  const state = await page.getAttribute('#status', 'data-state');
+  const status = await page.textContent('#status');
+  const saved = await page.isVisible('#save');
+  if (state !== 'done' || !saved) {
+    return {state, status, saved};
+  }
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  return {state, status, saved, name: download.suggestedFilename(),
+    bytes: fs.readFileSync(await download.path())};
+}
+
+async function screen_rows() {
+  return (await page.textContent('#screen')).split('\n');
+}
+
+test('codes and decodes each method byte for byte, across blocks and slices', async () => {
+  const cases = [
+    {method: 'X', n: 3 * 25000 + 17},
+    {method: 'S', n: 3 * 25000 + 17},
+    {method: 'F', n: 3 * 25000 + 17},
+    {method: 'F', n: 5 * 1024 * 1024 + 3}, // several slices
+    {method: 'X', n: 0},
+  ];
+  for (const c of cases) {
+    const what = `${c.method} ${c.n}`;
+    const source = path.join(dir, 'source');
+    fs.writeFileSync(source, h.pattern(c.n, c.n));
+    const password = 'pässwörd 1';
+    await pick('report', fs.readFileSync(source));
+    const coded = await press('#code', c.method, password);
+    assert.equal(coded.state, 'done', what);
+    assert.equal(coded.name, 'report.qvc', what);
+    assert.deepEqual(coded.bytes, by_programs('qvcode', c.method, source, password), what);
+
+    await pick('report.qvc', coded.bytes);
+    assert.equal(await page.inputValue('#method'), c.method, what);
+    const decoded = await press('#decode', c.method, password);
+    assert.equal(decoded.state, 'done', what);
+    assert.equal(decoded.name, 'report', what);
+    assert.deepEqual(decoded.bytes, fs.readFileSync(source), what);
+  }
+});
+
+test('the screen after success is the decoder\'s, both bars full', async () => {
+  const source = path.join(dir, 'bars');
+  fs.writeFileSync(source, h.pattern(60000));
+  await pick('bars.qvc', by_programs('qvcode', 'S', source, 'pw'));
+  assert.equal((await press('#decode', 'S', 'pw')).state, 'done');
+  const rows = await screen_rows();
+  assert.equal(rows.length, 25);
+  for (const row of rows) {
+    assert.equal([...row].length, 80);
+  }
+  assert.equal(rows[0], '╔' + '═'.repeat(78) + '╗');
+  // Centred as qvcenter centres: from column 40 less half its length.
+  assert.equal(rows[3].indexOf("Obrenvaldiske's File Decoder V 1.2a"), 40 - 17 - 1);
+  assert.match(rows[3], /^║ +Obrenvaldiske's File Decoder V 1\.2a +║$/);
+  // Row r is rows[r - 1]: the boxes' titles on rows 12 and 16, bars on 14 and 18.
+  assert.match(rows[11], /^║ +Amount Read +║$/);
+  assert.match(rows[15], /^║ +Amount Deciphered +║$/);
+  for (const bar of [rows[13], rows[17]]) {
+    assert.equal((bar.match(/█/g) || []).length, 50);
+  }
+  assert.equal(rows[22], '╚' + '═'.repeat(78) + '╝');
+  assert.equal(await page.locator('#screen .blink').count(), 0);
+});
+
+test('each bad input gets the programs\' words, no result, and the page goes on', async () => {
+  const source = path.join(dir, 'bad');
+  fs.writeFileSync(source, h.text(40000));
+  const crypt = by_programs('qvcode', 'X', source, 'right');
+  const short = Buffer.from(crypt.subarray(0, 60));
+  const cases = [
+    {name: 'c.qvc', bytes: crypt, method: 'X', password: 'wrong', says: 'Password wrong'},
+    {name: 'c.qvc', bytes: crypt, method: 'S', password: 'right',
+      says: "File not coded with 'Cipher'"},
+    {name: 'plain.txt', bytes: Buffer.concat([Buffer.alloc(90), h.text(100)]), method: 'X',
+      password: 'p', says: 'File not coded by TORVEX V 1.2'},
+    {name: 'plain.txt', bytes: h.text(500), method: 'X', password: 'pw', says: 'Password wrong'},
+    {name: 'empty', bytes: Buffer.alloc(0), method: 'X', password: '',
+      says: 'File not coded by TORVEX V 1.2'},
+    // Too short for a marker; its missing checksum counts as zero, as an
+    // empty password's does.
+    {name: 'short.qvc', bytes: short, method: 'X', password: '',
+      says: 'File not coded by TORVEX V 1.2'},
+  ];
+  for (const c of cases) {
+    const what = `${c.name} ${c.method} ${c.password}`;
+    await pick(c.name, c.bytes);
+    const r = await press('#decode', c.method, c.password);
+    assert.equal(r.state, 'failed', what);
+    assert.equal(r.status, c.says, what);
+    assert.equal(r.saved, false, what);
+    const rows = await screen_rows();
+    const at = 40 - Math.floor(c.says.length / 2);
+    assert.equal(rows[20].slice(at - 1, at - 1 + c.says.length), c.says, what);
+    assert.equal(await page.locator('#screen .blink').first().textContent(), c.says, what);
+  }
+  // Not coded: the page says so on picking, before any run.
+  await pick('notes.txt', h.text(500));
+  assert.match(await page.textContent('#info'), /not a coded file/);
+  // And the next file works.
+  await pick('c.qvc', crypt);
+  const ok = await press('#decode', 'X', 'right');
+  assert.equal(ok.state, 'done');
+  assert.deepEqual(ok.bytes, fs.readFileSync(source));
+});
+
+test('a file dropped on the page is picked as one chosen is', async () => {
+  const coded = by_programs('qvcode', 'S', path.join(h.vectors, 'cipher_bytes.src'), 'pw');
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.qvc'));
+    document.getElementById('drop').dispatchEvent(
+      new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+  }, [...coded]);
+  await page.waitForFunction(() => document.getElementById('info').textContent.includes('dropped'));
+  assert.match(await page.textContent('#info'), /method Cipher \(S\), version 1\.2/);
+  assert.equal(await page.inputValue('#method'), 'S');
+  await page.fill('#password', 'pw');
+  await page.click('#decode');
+  await page.waitForSelector('#status[data-state=done]');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  assert.equal(download.suggestedFilename(), 'dropped');
+  assert.deepEqual(fs.readFileSync(await download.path()),
+    fs.readFileSync(path.join(h.vectors, 'cipher_bytes.src')));
+});
+
+test('a file removed after picking cannot be read, and nothing is offered', async () => {
+  const source = path.join(dir, 'gone-source');
+  fs.writeFileSync(source, h.pattern(70000));
+  const coded = path.join(dir, 'gone.qvc');
+  fs.writeFileSync(coded, by_programs('qvcode', 'F', source, 'pw'));
+  await page.setInputFiles('#file', coded);
+  await page.waitForFunction(() => document.getElementById('info').textContent.includes('gone'));
+  fs.rmSync(coded);
+  const r = await press('#decode', 'F', 'pw');
+  assert.equal(r.state, 'failed');
+  assert.equal(r.status, 'Error in reading source file');
+  assert.equal(r.saved, false);
+});
+
+test('a result too big to hold streams to a picked file, or is refused before work', async () => {
+  // Sparse: 600 MiB of zero bytes that take no room on disk.
+  const big = path.join(dir, 'big');
+  fs.closeSync(fs.openSync(big, 'w'));
+  fs.truncateSync(big, 600 * 1024 * 1024);
+  await page.setInputFiles('#file', big);
+  await page.waitForFunction(() => document.getElementById('info').textContent.includes('big'));
+
+  // Without a way to save straight to disk, it is refused and nothing runs.
+  await page.evaluate(() => {
+    window.saved_picker = window.showSaveFilePicker;
+    window.showSaveFilePicker = undefined;
+  });
+  const screen_before = await page.textContent('#screen');
+  const refused = await press('#code', 'X', 'pw');
+  assert.equal(refused.state, 'failed');
+  assert.match(refused.status, /more than this browser can hold.*qvcode and qvdecode programs/);
+  assert.equal(refused.saved, false);
+  assert.equal(await page.textContent('#screen'), screen_before);
+
+  // With one, the slices go to the file as they come, none held back.
+  await page.evaluate(() => {
+    window.written = {bytes: 0, writes: 0, largest: 0, closed: false, aborted: false, name: ''};
+    window.showSaveFilePicker = async ({suggestedName}) => {
+      window.written.name = suggestedName;
+      return {
+        createWritable: async () => ({
+          write: async (b) => {
+            window.written.bytes += b.length;
+            window.written.writes += 1;
+            window.written.largest = Math.max(window.written.largest, b.length);
+          },
+          close: async () => { window.written.closed = true; },
+          abort: async () => { window.written.aborted = true; },
+        }),
+      };
+    };
+  });
+  const streamed = await press('#code', 'X', 'pw');
+  assert.equal(streamed.state, 'done', streamed.status);
+  assert.equal(streamed.saved, false);
+  const w = await page.evaluate(() => window.written);
+  assert.equal(w.name, 'big.qvc');
+  assert.equal(w.bytes, 600 * 1024 * 1024 + 86);
+  assert.ok(w.closed && !w.aborted);
+  assert.ok(w.largest <= 80 * 25000, `${w.largest}`);
+
+  // A wrong password streams nothing: the header is checked first.
+  await pick('big.qvc', by_programs('qvcode', 'X', path.join(h.vectors, 'crypt_bytes.src'), 'pw')
+    .subarray(0, 86));
+  await page.evaluate(() => { window.written.bytes = 0; });
+  assert.equal((await press('#decode', 'X', 'wrong')).state, 'failed');
+  assert.equal(await page.evaluate(() => window.written.bytes), 0);
+  await page.evaluate(() => { window.showSaveFilePicker = window.saved_picker; });
+});
+
+test('recovery finds a password that decodes a Crypt and a Code file', async () => {
+  const source = path.join(dir, 'letter.txt');
+  fs.writeFileSync(source, h.text(30000));
+  for (const method of ['X', 'F']) {
+    await pick('letter.txt.qvc', by_programs('qvcode', method, source, 'forgotten!'));
+    await page.click('#recover');
+    await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
+    const passwords = await page.locator('#candidates .password').allTextContents();
+    assert.ok(passwords.length >= 1, method);
+    await page.locator('#candidates li').first().locator('button').click();
+    await page.waitForFunction(() => ['done', 'failed'].includes(
+      document.getElementById('status').dataset.state));
+    assert.equal(await page.getAttribute('#status', 'data-state'), 'done', method);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.deepEqual(fs.readFileSync(await download.path()), fs.readFileSync(source), method);
+  }
+});
+
+test('screenshots at desktop and phone size', async () => {
+  const source = path.join(dir, 'shot.txt');
+  fs.writeFileSync(source, h.text(90000));
+  await pick('shot.txt.qvc', by_programs('qvcode', 'X', source, 'pw'));
+  await press('#decode', 'X', 'wrong');
+  for (const [name, width, height] of [['desktop', 1280, 800], ['phone', 390, 844]]) {
+    await page.setViewportSize({width, height});
+    const file = path.join(shots, `qvcode-${name}.png`);
+    await page.screenshot({path: file, fullPage: true});
+    assert.ok(fs.statSync(file).size > 10000, name);
+    // The screen fits the width it has.
+    const box = await page.locator('#screen').boundingBox();
+    assert.ok(box.width <= width, name);
+  }
+  await page.setViewportSize({width: 1280, height: 800});
+});
+
+test('the page made no network request, and nothing went wrong in it', () => {
+  assert.deepEqual(complaints, []);
+  const outside = requests.filter((u) => !u.startsWith('file://') && !u.startsWith('blob:') &&
+    !u.startsWith('data:'));
+  assert.deepEqual(outside, []);
+  assert.ok(requests.every((u) => u === page_url || !u.startsWith('file://')), requests.join());
+});

@@ -1,0 +1,111 @@
+// The node programs against the golden vectors, round trips around the block
+// and slice sizes, and every failure's words, status and files, compared
+// with the native programs where a native build is named.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {test} = require('node:test');
+const h = require('./helpers.js');
+
+test('the golden vectors decode and code byte for byte', () => {
+  const dir = h.scratch();
+  const vectors = h.golden_vectors();
+  assert.ok(vectors.length >= 7);
+  for (const v of vectors) {
+    const decoded = path.join(dir, v.name + '.out');
+    const coded = path.join(dir, v.name + '.qvc');
+    assert.equal(h.run('qvdecode', [v.method, v.coded, decoded, v.password]).status,
+      h.k_status[v.method], v.name);
+    assert.deepEqual(fs.readFileSync(decoded), fs.readFileSync(v.source), v.name);
+    assert.equal(h.run('qvcode', [v.method, v.source, coded, v.password]).status,
+      h.k_status[v.method], v.name);
+    assert.deepEqual(fs.readFileSync(coded), fs.readFileSync(v.coded), v.name);
+  }
+});
+
+test('round trips around the block and the slice sizes', () => {
+  const dir = h.scratch();
+  const block = 25000;
+  const slice = 80 * block;
+  const lengths = [0, 1, block - 1, block, block + 1, 2 * block + 7, slice, slice + 1];
+  for (const method of ['X', 'S', 'F', 'x', 's']) {
+    for (const n of lengths) {
+      const what = `${method} ${n}`;
+      const source = path.join(dir, 'src');
+      const coded = path.join(dir, 'coded');
+      const back = path.join(dir, 'back');
+      fs.writeFileSync(source, h.pattern(n, n + 3));
+      const status = h.k_status[method.toUpperCase()];
+      assert.equal(h.run('qvcode', [method, source, coded, 'Müller pw']).status, status, what);
+      assert.equal(fs.statSync(coded).size, n + 86, what);
+      if (h.native) {
+        const by_native = path.join(dir, 'native');
+        assert.equal(h.run('qvcode', [method, source, by_native, 'Müller pw'], 'native').status,
+          status, what);
+        assert.deepEqual(fs.readFileSync(coded), fs.readFileSync(by_native), what);
+      }
+      assert.equal(h.run('qvdecode', [method, coded, back, 'Müller pw']).status, status, what);
+      assert.deepEqual(fs.readFileSync(back), fs.readFileSync(source), what);
+    }
+  }
+});
+
+test('every failure has the programs\' words, status 1 and leaves the files as they do', () => {
+  const dir = h.scratch();
+  const p = (name) => path.join(dir, name);
+  fs.writeFileSync(p('src'), h.pattern(3000));
+  assert.equal(h.run('qvcode', ['S', p('src'), p('coded'), 'pw']).status, 4);
+  fs.writeFileSync(p('short'), fs.readFileSync(p('coded')).subarray(0, 85));
+  const header = Buffer.from(fs.readFileSync(p('coded')).subarray(0, 86));
+  header.writeUInt16LE(3, 78);
+  fs.writeFileSync(p('other_version'), header);
+  fs.mkdirSync(p('folder'));
+  // A checksum field of zero passes with a one-character password.
+  fs.writeFileSync(p('plain'), Buffer.concat([Buffer.alloc(100), h.text(100)]));
+  const usage = 'Syntax : [Options]  <Source Filename> <Destination Filename> <Password>\n' +
+    "Options: S or s 'Cipher' Coding\n" +
+    "         X or x 'Crypt'  Coding\n";
+  const cases = [
+    {program: 'qvcode', args: ['X', 'a', 'b'], says: usage + 'qvcode: Incorrect number of parameters'},
+    {program: 'qvdecode', args: [], says: usage + 'qvdecode: Incorrect number of parameters'},
+    {program: 'qvdecode', args: ['Q', 'a', 'b', 'c'],
+      says: usage + 'qvdecode: Incorrect syntax for parameter 1'},
+    {program: 'qvcode', args: ['', 'a', 'b', 'c'],
+      says: usage + 'qvcode: Incorrect syntax for parameter 1'},
+    {program: 'qvcode', args: ['X', p('missing'), p('dest'), 'pw'],
+      says: 'qvcode: Error in opening source file'},
+    {program: 'qvcode', args: ['X', p('folder'), p('dest'), 'pw'],
+      says: 'qvcode: Error in opening source file'},
+    {program: 'qvcode', args: ['X', p('src'), p('folder/none/dest'), 'pw'],
+      says: 'qvcode: Error in opening destination file'},
+    {program: 'qvcode', args: ['X', p('src'), p('src'), 'pw'],
+      says: 'qvcode: Error in opening destination file'},
+    {program: 'qvdecode', args: ['S', p('coded'), p('dest'), 'wrong'],
+      says: 'qvdecode: Password wrong'},
+    {program: 'qvdecode', args: ['X', p('coded'), p('dest'), 'pw'],
+      says: "qvdecode: File not coded with 'Crypt'"},
+    {program: 'qvdecode', args: ['S', p('plain'), p('dest'), 'p'],
+      says: 'qvdecode: File not coded by TORVEX V 1.2'},
+    {program: 'qvdecode', args: ['S', p('other_version'), p('dest'), 'pw'],
+      says: 'qvdecode: File coded with different vesion of TORVEX'},
+    // Its missing checksum byte counts as zero and passes: no data follows.
+    {program: 'qvdecode', args: ['S', p('short'), p('dest'), 'pw'],
+      says: 'qvdecode: Error in reading source file'},
+    {program: 'qvdecode', args: ['S', p('coded'), p('coded'), 'pw'],
+      says: 'qvdecode: Error in opening destination file'},
+  ];
+  for (const where of h.native ? ['web', 'native'] : ['web']) {
+    for (const c of cases) {
+      const what = `${where} ${c.program} ${c.args.join(' ')}`;
+      fs.rmSync(p('dest'), {force: true});
+      const before = fs.readFileSync(p('coded'));
+      const r = h.run(c.program, c.args, where);
+      assert.equal(r.status, 1, what);
+      assert.equal(r.stderr, c.says + '\n', what);
+      // The header is checked before the destination is made.
+      assert.equal(fs.existsSync(p('dest')), false, what);
+      assert.deepEqual(fs.readFileSync(p('coded')), before, what);
+    }
+  }
+});
