@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A file of 2 GiB or more needs 64-bit offsets, 32-bit systems included
+// (the build asks for them with _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+
 namespace platform {
 
 int open_for_reading(const char* name, waiting_hook interrupted) {

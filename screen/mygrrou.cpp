@@ -81,13 +81,52 @@ void status(const char* method, unsigned short y) {
     qvcenter(k_box_bottom.data(), static_cast<short>(row + 3), k_background, k_text_colour);
 }
 
+std::int64_t bar_cells_in_64_bits(std::uint64_t amountread, std::int64_t lengthofsourcefile) {
+    if (lengthofsourcefile <= 0) {
+        return 0;
+    }
+    // amountread = whole * total + rest, so amountread * 50 / total is
+    // whole * 50 plus rest * 50 / total, the latter below 50 and found by
+    // shift-and-add on rest with the remainder kept below the total: neither
+    // step leaves 64 bits, since the total is below 2^63.
+    const auto total = static_cast<std::uint64_t>(lengthofsourcefile);
+    const std::uint64_t whole = amountread / total;
+    const std::uint64_t rest = amountread % total;
+    std::uint64_t share = 0;
+    std::uint64_t remainder = 0;
+    for (int bit = 5; bit >= 0; --bit) {
+        share *= 2;
+        remainder *= 2;
+        if (remainder >= total) {
+            remainder -= total;
+            ++share;
+        }
+        if (((50U >> bit) & 1U) != 0) {
+            remainder += rest;
+            if (remainder >= total) {
+                remainder -= total;
+                ++share;
+            }
+        }
+    }
+    constexpr auto k_max = static_cast<std::uint64_t>(INT64_MAX);
+    if (whole > (k_max - share) / 50U) {
+        return INT64_MAX;
+    }
+    return static_cast<std::int64_t>(whole * 50U + share);
+}
+
 std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile) {
+#ifdef __SIZEOF_INT128__
     if (lengthofsourcefile <= 0) {
         return 0;
     }
     const auto cells = static_cast<unsigned __int128>(amountread) * 50U /
                        static_cast<std::uint64_t>(lengthofsourcefile);
     return static_cast<std::int64_t>(std::min<unsigned __int128>(cells, INT64_MAX));
+#else
+    return bar_cells_in_64_bits(amountread, lengthofsourcefile);
+#endif
 }
 
 void putstatus(std::uint64_t amountread, std::int64_t lengthofsourcefile, unsigned short y) {

@@ -27,6 +27,9 @@ void status(const char* method, unsigned short y);
 // The number of cells putstatus draws: amountread * 50 / lengthofsourcefile,
 // exact, and 0 when the total is not positive.
 std::int64_t bar_cells(std::uint64_t amountread, std::int64_t lengthofsourcefile);
+// The same without 128-bit integers, which 32-bit targets lack; bar_cells
+// takes it there.
+std::int64_t bar_cells_in_64_bits(std::uint64_t amountread, std::int64_t lengthofsourcefile);
 
 // The bar cells for amountread of lengthofsourcefile on row y, from column 15:
 // amountread * 50 / lengthofsourcefile cells, exact in integers, none when

@@ -311,7 +311,8 @@ TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheReadingThread)
 
         EXPECT_EQ(threaded.result, c.result);
         bytes expected = pattern(held);
-        expected.resize(std::min<std::size_t>(c.written == 0 ? held : c.written, c.length));
+        expected.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(c.written == 0 ? held : c.written, c.length)));
         for (std::size_t at = 0; at < expected.size(); at += codec::k_block_size) {
             const auto block = std::span(expected).subspan(
                 at, std::min(codec::k_block_size, expected.size() - at));

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr std::uint64_t k_beyond_4gib = (4ULL << 30U) + 25003;
+// The sizes as file offsets, braced so that an off_t too narrow for them
+// stops the build instead of making a small file.
+constexpr off_t k_source_size{static_cast<std::int64_t>(k_beyond_4gib)};
+constexpr off_t k_coded_size{static_cast<std::int64_t>(86 + k_beyond_4gib)};
 
 struct pipe_reading {
     std::uint64_t count = 0;
@@ -58,7 +62,7 @@ class LargeFile : public ProgramTest {};
 TEST_F(LargeFile, BeyondFourGibibytesBothWays) {
     const int source = ::open(path("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(source, 0);
-    ASSERT_EQ(::ftruncate(source, static_cast<off_t>(k_beyond_4gib)), 0);
+    ASSERT_EQ(::ftruncate(source, k_source_size), 0);
     ::close(source);
 
     int status = 0;
@@ -71,7 +75,7 @@ TEST_F(LargeFile, BeyondFourGibibytesBothWays) {
     const int coded_file = ::open(path("big.qvc").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(coded_file, 0);
     ASSERT_EQ(::write(coded_file, coded.head.data(), 86), 86);
-    ASSERT_EQ(::ftruncate(coded_file, static_cast<off_t>(86 + k_beyond_4gib)), 0);
+    ASSERT_EQ(::ftruncate(coded_file, k_coded_size), 0);
     ::close(coded_file);
 
     const auto decoded = run_into_pipe({QVDECODE, "X", path("big.qvc")}, 0, status);

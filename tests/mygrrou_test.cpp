@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,63 @@ TEST_F(Mygrrou, PutstatusDrawsTheExactShare) {
         }
     }
 }
+
+// The bar's count at the edges of 64 bits, where amountread * 50 does not fit:
+// exact, saturated at INT64_MAX. Both forms answer, whichever bar_cells takes.
+TEST(BarCells, ExactAtTheEdgesOf64Bits) {
+    constexpr std::uint64_t k_all = UINT64_MAX;
+    constexpr std::int64_t k_top = INT64_MAX;
+    struct edge {
+        std::uint64_t amount;
+        std::int64_t total;
+        std::int64_t cells;
+    };
+    const edge edges[] = {
+        {k_all, 1, k_top},
+        {k_all, k_top, 100},
+        {k_all, k_top - 1, 100},
+        {k_all - 1, k_top, 100},
+        {1ULL << 63U, k_top, 50},
+        {static_cast<std::uint64_t>(k_top), k_top, 50},
+        {static_cast<std::uint64_t>(k_top) - 1, k_top, 49},
+        {k_all, 50, k_top},
+        {k_all, 1LL << 32U, 214'748'364'799},
+        {1ULL << 32U, (1LL << 32U) + 1, 49},
+        {184'467'440'737'095'516ULL, 1, 9'223'372'036'854'775'800},
+        {184'467'440'737'095'516ULL, 2, 4'611'686'018'427'387'900},
+        {184'467'440'737'095'517ULL, 1, k_top},
+        {static_cast<std::uint64_t>(k_top), 3, k_top},
+        {k_all, 0, 0},
+        {k_all, -1, 0},
+        {k_all, INT64_MIN, 0},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(std::to_string(e.amount) + " of " + std::to_string(e.total));
+        EXPECT_EQ(mygrrou::bar_cells(e.amount, e.total), e.cells);
+        EXPECT_EQ(mygrrou::bar_cells_in_64_bits(e.amount, e.total), e.cells);
+    }
+}
+
+#ifdef __SIZEOF_INT128__
+// Where 128-bit integers exist, the 64-bit form agrees with them over amounts
+// and totals near every power of two, the products that overflow included.
+TEST(BarCells, SixtyFourBitFormAgreesWithTheWideOne) {
+    std::vector<std::uint64_t> values;
+    for (unsigned shift = 0; shift < 64; ++shift) {
+        const std::uint64_t power = 1ULL << shift;
+        for (const std::uint64_t v : {power - 1, power, power + 1, power * 3 / 2, ~power}) {
+            values.push_back(v);
+        }
+    }
+    for (const std::uint64_t amount : values) {
+        for (const std::uint64_t total : values) {
+            const auto t = static_cast<std::int64_t>(total & static_cast<std::uint64_t>(INT64_MAX));
+            ASSERT_EQ(mygrrou::bar_cells_in_64_bits(amount, t), mygrrou::bar_cells(amount, t))
+                << amount << " of " << t;
+        }
+    }
+}
+#endif
 
 TEST_F(Mygrrou, PutstatusPastTheTotalDrawsPastTheBoxSide) {
     mygrrou::putstatus(60, 50, 14);
