@@ -289,10 +289,12 @@ bool is_terminal_of(const struct stat& other, int fd) {
     if (terminal.st_rdev == other.st_rdev) {
         return true;
     }
-    // /dev/tty names the process's controlling terminal, whatever that is.
+    // /dev/tty names the process's controlling terminal, whatever that is;
+    // tcgetpgrp answers only for that terminal (and, unlike tcgetsid, under
+    // qemu-user too).
     struct stat controlling {};
     return ::stat("/dev/tty", &controlling) == 0 && other.st_rdev == controlling.st_rdev &&
-           ::tcgetsid(fd) == ::getsid(0);
+           ::tcgetpgrp(fd) != -1;
 }
 
 } // namespace
