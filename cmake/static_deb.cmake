@@ -5,7 +5,11 @@
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(overrides ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/share/lintian/overrides)
   file(MAKE_DIRECTORY ${overrides})
-  file(WRITE ${overrides}/qvcode
-    "qvcode: statically-linked-binary [usr/bin/qvcode]\n"
-    "qvcode: statically-linked-binary [usr/bin/qvdecode]\n")
+  set(lines "")
+  foreach(program qvcode qvdecode qvinfo)
+    if(EXISTS ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/${program})
+      string(APPEND lines "qvcode: statically-linked-binary [usr/bin/${program}]\n")
+    endif()
+  endforeach()
+  file(WRITE ${overrides}/qvcode "${lines}")
 endif()

@@ -7,6 +7,11 @@ set(CMAKE_INSTALL_BINDIR .)
 set(CMAKE_INSTALL_DOCDIR .)
 add_link_options(-static)
 
+# qvinfo judges by the signatures built in: Windows has no libmagic. zlib,
+# where mingw-w64's is (Debian: libz-mingw-w64-dev), links statically too.
+set(CMAKE_DISABLE_FIND_PACKAGE_Libmagic ON)
+set(ZLIB_USE_STATIC_LIBS ON)
+
 set(QV_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine CACHE PATH "The wine prefix the Windows tests run in")
 find_program(QV_WINE wine)
 

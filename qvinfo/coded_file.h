@@ -32,7 +32,7 @@ struct coded_file {
     // is one.
     std::string_view fault;
     std::uint64_t data_length = 0;   // the file's length less 86, when it is one
-    bool regular = false;            // a regular file, which can be read again
+    bool regular = false;            // a file of known length, which can be read again
     std::vector<std::uint8_t> start; // the first data bytes, up to the number asked
 };
 

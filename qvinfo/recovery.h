@@ -7,11 +7,11 @@
 // is judged by what comes out.
 #include "codec/methods.h"
 #include "evidence.h"
+#include "judge.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,21 +43,19 @@ std::optional<std::string> password_for(const codec::method_record& method, std:
 struct recovered {
     std::string password;    // has the stored checksum and gives the candidate's key; the
                              // decoders count it as given
-    std::string description; // libmagic's, of the decoded start
+    std::string description; // the judge's, of the decoded start
     double score = 0;        // evidence for the decoded start, in nats; higher is better
 };
-
-// libmagic's view of some bytes. Candidates are judged on several threads,
-// each with a describer of its own from the factory.
-using describer = std::function<magic_view(std::span<const std::uint8_t>)>;
-using describer_factory = std::function<describer()>;
 
 // The best `wanted` candidates for a file coded with `method` under a
 // password with `checksum`, whose data begins with `start`, best first.
 // Keys that decode the start alike are one candidate, with the shortest
-// password among them.
+// password among them. Candidates are judged by up to `threads` workers
+// (0: one per core, at most 8), each with a judge of its own from
+// `make_judge`; with one, everything runs on the calling thread and no
+// thread is started. The answer is the same for any number.
 std::vector<recovered> recover(const codec::method_record& method, std::uint32_t checksum,
                                std::span<const std::uint8_t> start, std::size_t wanted,
-                               const describer_factory& make_describer);
+                               const judge_factory& make_judge, std::size_t threads = 0);
 
 } // namespace qvinfo

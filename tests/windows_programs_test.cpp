@@ -1,7 +1,8 @@
 // What only the Windows programs meet, run under wine: files coded by one
 // build and decoded by the other, the same file under the names Windows
 // gives it, a named pipe as source, a destination deleted mid-run, long
-// names, and the screen on the console with its restore after Ctrl-C.
+// names, the screen on the console with its restore after Ctrl-C, and
+// qvinfo, which judges by the signatures built in.
 #include "pane_text.h"
 #include "program_fixture.h"
 #include "screen/mygrrou.h"
@@ -165,6 +166,47 @@ TEST_F(WindowsPrograms, NamesLongerThanTheClassicPathLimitWork) {
     EXPECT_EQ(qvdecode({"S", (folder / "coded").string(), (folder / "back").string(), "pw"}).status,
               4);
     EXPECT_EQ(read_file((folder / "back").string()), pattern(5000));
+}
+
+// The passwords qvinfo --recover --json prints, as hexadecimal digits.
+std::vector<std::string> printed_passwords(const std::string& out) {
+    const std::string field = "\"password_hex\":\"";
+    std::vector<std::string> found;
+    for (std::size_t at = out.find(field); at != std::string::npos; at = out.find(field, at)) {
+        at += field.size();
+        found.push_back(out.substr(at, out.find('"', at) - at));
+    }
+    return found;
+}
+
+TEST_F(WindowsPrograms, QvinfoInspectsAndRecoversAsTheLinuxBuildDoes) {
+    std::string text;
+    while (text.size() < 9000) {
+        text += "the old notes of the office, kept for years by its owner\n";
+    }
+    write_file(path("src"), bytes(text.begin(), text.end()));
+    for (const auto& m : k_methods) {
+        SCOPED_TRACE(m.option);
+        ASSERT_EQ(qvcode({m.option, path("src"), path("coded"), "secret"}).status, m.status);
+        const auto inspected =
+            run_process(command_for(windows(), QV_WINDOWS_QVINFO, {path("coded")}));
+        EXPECT_EQ(inspected.status, 0) << inspected.err;
+        EXPECT_NE(inspected.out.find(std::to_string(text.size())), std::string::npos)
+            << inspected.out;
+        const std::vector<std::string> recover{"--recover", "--json", "--top", "3", path("coded")};
+        const auto on_windows = run_process(command_for(windows(), QV_WINDOWS_QVINFO, recover));
+        const auto on_linux = run_process(command_for(linux_programs(), QV_LINUX_QVINFO, recover));
+        EXPECT_EQ(on_windows.status, 0) << on_windows.err;
+        const auto passwords = printed_passwords(on_windows.out);
+        EXPECT_EQ(passwords, printed_passwords(on_linux.out));
+        ASSERT_FALSE(passwords.empty());
+        std::string top;
+        for (std::size_t i = 0; i + 1 < passwords[0].size(); i += 2) {
+            top += static_cast<char>(std::stoi(passwords[0].substr(i, 2), nullptr, 16));
+        }
+        EXPECT_EQ(qvdecode({m.option, path("coded"), path("back"), top}).status, m.status);
+        EXPECT_EQ(read_file(path("back")), bytes(text.begin(), text.end()));
+    }
 }
 
 // The screen a run leaves, drawn in memory as the programs draw it. The
