@@ -1,0 +1,44 @@
+#pragma once
+// The checks some formats carry of their own bytes: PNG's chunk CRCs, the
+// CRC-32 and length closing a gzip member, the Adler-32 closing a zlib
+// stream, the CRC-32 of every ZIP entry. A wrong key that keeps a format's
+// magic number rarely keeps its checks, so they tell a decoded start that
+// only looks like the format from one that is it.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace qvinfo {
+
+enum class integrity : std::uint8_t {
+    none,    // not a format with checks of its own, or none of them within the start
+    unknown, // every check the start holds in full passed, but none was complete
+    passed,  // at least one check complete and passed, none failed
+    failed,  // a check the start holds in full failed
+};
+
+struct integrity_view {
+    integrity verdict = integrity::none;
+    std::size_t checked = 0; // bytes of the start found sound before the end or a failure
+    std::size_t passes = 0;  // complete checks passed
+};
+
+// What the checks passed say for a start, in nats: a 32-bit check that a
+// wrong key's bytes pass by chance once in 2^32 is worth ln 2^32.
+double integrity_evidence(const integrity_view& view);
+
+// Checks what `start` holds of a PNG, gzip, zlib or ZIP file, a PDF's
+// compressed streams, or a bzip2 file's header. A chunk,
+// member or entry cut short by the start's end is not judged, only the
+// bytes before the cut. Without zlib compressed data is not inflated: its
+// checks are left out but for what needs no inflating (PNG, stored ZIP
+// entries).
+integrity_view check_integrity(std::span<const std::uint8_t> start);
+
+// Whether this build inflates compressed data to check it (it has zlib).
+bool checks_inflate();
+
+// CRC-32 as PNG, gzip and ZIP compute it, of `bytes` after `crc`.
+std::uint32_t crc32_of(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
+
+} // namespace qvinfo

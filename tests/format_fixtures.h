@@ -1,0 +1,140 @@
+#pragma once
+// Small files of the formats that carry checks of their own (PNG, gzip,
+// zlib, ZIP), written by hand with stored deflate blocks so that the tests
+// need no compressor, each with a way to break it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using bytes = std::vector<std::uint8_t>;
+
+inline std::uint32_t crc32(const bytes& data, std::size_t from = 0) {
+    std::uint32_t crc = 0xFFFFFFFFU;
+    for (std::size_t i = from; i < data.size(); ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1U) ^ (0xEDB88320U & (0U - (crc & 1U)));
+        }
+    }
+    return ~crc;
+}
+
+inline std::uint32_t adler32(const bytes& data) {
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t p : data) {
+        a = (a + p) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16U | a;
+}
+
+inline void put_le(bytes& out, std::uint32_t v, int n = 4) {
+    for (int i = 0; i < n; ++i) {
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+
+inline void put_be32(bytes& out, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) {
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+
+inline void append(bytes& out, const bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+inline bytes random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    bytes out(n);
+    std::generate(out.begin(), out.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    return out;
+}
+
+// Deflate stored blocks: the data as it is, in pieces of at most 65535 bytes.
+inline bytes stored_blocks(const bytes& data) {
+    bytes out;
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min<std::size_t>(65535, data.size() - at);
+        out.push_back(at + n == data.size() ? 1 : 0);
+        put_le(out, static_cast<std::uint32_t>(n), 2);
+        put_le(out, static_cast<std::uint16_t>(~n), 2);
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                   data.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    } while (at < data.size());
+    return out;
+}
+
+inline bytes gzip_of(const bytes& data) {
+    bytes out{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    append(out, stored_blocks(data));
+    put_le(out, crc32(data));
+    put_le(out, static_cast<std::uint32_t>(data.size()));
+    return out;
+}
+
+inline bytes zlib_of(const bytes& data) {
+    bytes out{0x78, 0x01};
+    append(out, stored_blocks(data));
+    put_be32(out, adler32(data));
+    return out;
+}
+
+// A PNG of `idat_size` bytes of pixel data in one IDAT chunk.
+inline bytes png_of(const bytes& pixels) {
+    bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const bytes& body) {
+        put_be32(out, static_cast<std::uint32_t>(body.size()));
+        const std::size_t from = out.size();
+        out.insert(out.end(), type, type + 4);
+        append(out, body);
+        put_be32(out, crc32(out, from));
+    };
+    bytes header;
+    put_be32(header, 16);
+    put_be32(header, static_cast<std::uint32_t>(pixels.size() / 16 + 1));
+    header.insert(header.end(), {8, 0, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", zlib_of(pixels));
+    chunk("IEND", {});
+    return out;
+}
+
+// A ZIP archive's local entries, stored (method 0) or as stored deflate
+// blocks (method 8) with the CRC in a data descriptor after the data.
+inline bytes zip_of(const std::vector<bytes>& files, bool deflated) {
+    bytes out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bytes data = deflated ? stored_blocks(files[i]) : files[i];
+        const std::string name = "f" + std::to_string(i);
+        put_le(out, 0x04034B50);
+        put_le(out, 20, 2);
+        put_le(out, deflated ? 8 : 0, 2);
+        put_le(out, deflated ? 8 : 0, 2);
+        put_le(out, 0, 4);
+        put_le(out, deflated ? 0 : crc32(files[i]));
+        put_le(out, deflated ? 0 : static_cast<std::uint32_t>(data.size()));
+        put_le(out, deflated ? 0 : static_cast<std::uint32_t>(files[i].size()));
+        put_le(out, static_cast<std::uint32_t>(name.size()), 2);
+        put_le(out, 0, 2);
+        out.insert(out.end(), name.begin(), name.end());
+        append(out, data);
+        if (deflated) {
+            put_le(out, 0x08074B50);
+            put_le(out, crc32(files[i]));
+            put_le(out, static_cast<std::uint32_t>(data.size()));
+            put_le(out, static_cast<std::uint32_t>(files[i].size()));
+        }
+    }
+    put_le(out, 0x02014B50); // where the central directory would begin
+    return out;
+}
+
+} // namespace fixtures

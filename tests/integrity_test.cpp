@@ -1,0 +1,133 @@
+// The formats' own checks over a decoded start: a start that keeps the
+// format whole passes, one with a byte changed fails, and one cut short is
+// judged only up to the cut.
+#include "format_fixtures.h"
+#include "qvinfo/integrity.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using fixtures::bytes;
+using qvinfo::integrity;
+
+bytes text(std::string_view s) {
+    return bytes(s.begin(), s.end());
+}
+
+bytes flipped(bytes b, std::size_t at) {
+    b.at(at) ^= 0x04U;
+    return b;
+}
+
+bytes cut(bytes b, std::size_t size) {
+    b.resize(size);
+    return b;
+}
+
+bytes joined(const bytes& a, const bytes& b) {
+    bytes out = a;
+    fixtures::append(out, b);
+    return out;
+}
+
+bytes pdf_with(const bytes& stream) {
+    std::string pdf = "%PDF-1.4\n1 0 obj\n<< /Length 9 /Filter /FlateDecode >>\nstream\r\n";
+    pdf.append(stream.begin(), stream.end());
+    pdf += "\nendstream\nendobj\n";
+    return bytes(pdf.begin(), pdf.end());
+}
+
+struct integrity_case {
+    const char* name;
+    bytes start;
+    integrity verdict;
+    std::size_t passes;
+    bool inflates; // needs zlib
+};
+
+TEST(Integrity, EachFormatPassesWholeFailsChangedAndIsUnknownCut) {
+    const bytes pixels = fixtures::random_bytes(3000, 1);
+    const bytes png = fixtures::png_of(pixels);
+    const bytes gz = fixtures::gzip_of(fixtures::random_bytes(5000, 2));
+    const bytes zlib = fixtures::zlib_of(text("zlib stream of a few words"));
+    const bytes files[] = {fixtures::random_bytes(700, 3), fixtures::random_bytes(900, 4)};
+    const bytes zip = fixtures::zip_of({files[0], files[1]}, false);
+    const bytes zip_deflated = fixtures::zip_of({files[0], files[1]}, true);
+    const std::size_t second_entry = 30 + 2 + 700;
+    const integrity_case cases[] = {
+        {"text", text("plain words, no format\n"), integrity::none, 0, false},
+        {"png whole", png, integrity::passed, 3, false},
+        {"png pixel changed", flipped(png, 8 + 25 + 8 + 100), integrity::failed, 0, false},
+        {"png first chunk not IHDR", flipped(png, 11), integrity::failed, 0, false},
+        {"png cut inside IDAT", cut(png, 1000), integrity::passed, 1, false},
+        {"png cut inside IHDR", cut(png, 20), integrity::unknown, 0, false},
+        {"png cut inside the last CRC", cut(png, png.size() - 2), integrity::passed, 2, false},
+        {"gzip whole", gz, integrity::passed, 1, true},
+        {"gzip of two members", joined(gz, gz), integrity::passed, 2, true},
+        {"gzip data changed", flipped(gz, 2000), integrity::failed, 0, true},
+        {"gzip length changed", flipped(gz, gz.size() - 2), integrity::failed, 0, true},
+        {"gzip block header changed", flipped(gz, 12), integrity::failed, 0, true},
+        {"gzip cut", cut(gz, 3000), integrity::unknown, 0, true},
+        {"second gzip member changed", flipped(joined(gz, gz), gz.size() + 100), integrity::failed,
+         0, true},
+        {"zlib whole", zlib, integrity::passed, 1, true},
+        {"zlib changed", flipped(zlib, 9), integrity::failed, 0, true},
+        {"pdf stream whole", pdf_with(zlib), integrity::passed, 1, true},
+        {"pdf stream changed", flipped(pdf_with(zlib), 70), integrity::failed, 0, true},
+        {"bzip2 header", text("BZh91AY&SY and the block"), integrity::unknown, 0, false},
+        {"bzip2 header with a bad block size", text("BZh:1AY&SY and the block"), integrity::failed,
+         0, false},
+        {"bzip2 header without a block", text("BZh91AY&SZ and the block"), integrity::failed, 0,
+         false},
+        {"zip stored whole", zip, integrity::passed, 2, false},
+        {"zip stored second entry changed", flipped(zip, second_entry + 30 + 2 + 10),
+         integrity::failed, 0, false},
+        {"zip stored cut in second entry", cut(zip, second_entry + 100), integrity::passed, 1,
+         false},
+        {"zip deflated whole", zip_deflated, integrity::passed, 2, true},
+        {"zip deflated changed", flipped(zip_deflated, 30 + 2 + 5 + 300), integrity::failed, 0,
+         true},
+        {"zip deflated descriptor changed", flipped(zip_deflated, 30 + 2 + 705 + 5),
+         integrity::failed, 0, true},
+    };
+    for (const integrity_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inflates && !qvinfo::checks_inflate()) {
+            continue;
+        }
+        const qvinfo::integrity_view view = qvinfo::check_integrity(c.start);
+        EXPECT_EQ(view.verdict, c.verdict);
+        if (c.verdict != integrity::failed) {
+            EXPECT_EQ(view.passes, c.passes);
+        }
+    }
+}
+
+TEST(Integrity, CheckedReachesTheCutOrTheEnd) {
+    const bytes png = fixtures::png_of(fixtures::random_bytes(3000, 5));
+    EXPECT_EQ(qvinfo::check_integrity(png).checked, png.size());
+    EXPECT_EQ(qvinfo::check_integrity(cut(png, 1000)).checked, 8U + 25U);
+}
+
+TEST(Integrity, PassedChecksAreEvidenceAndFailedOnesNone) {
+    const bytes zip = fixtures::zip_of({text("one"), text("two"), text("three")}, false);
+    const auto whole = qvinfo::check_integrity(zip);
+    const auto changed = qvinfo::check_integrity(flipped(zip, zip.size() - 6));
+    EXPECT_NEAR(qvinfo::integrity_evidence(whole), 3 * 32 * std::log(2.0), 1e-9);
+    EXPECT_EQ(qvinfo::integrity_evidence(changed), 0.0);
+}
+
+TEST(Integrity, Crc32IsTheStandardOne) {
+    const bytes check = text("123456789");
+    EXPECT_EQ(qvinfo::crc32_of(check), 0xCBF43926U);
+    // In two pieces, as the inflated output comes.
+    EXPECT_EQ(qvinfo::crc32_of(bytes(check.begin() + 4, check.end()),
+                               qvinfo::crc32_of(bytes(check.begin(), check.begin() + 4))),
+              0xCBF43926U);
+}
+
+} // namespace
