@@ -278,7 +278,8 @@
       $('password').value = c.password;
       run(true);
     });
-    item.append(password, ` ${c.description}, score ${c.score}`, button);
+    item.append(password, ` ${c.confidence}: ${c.description}`, button);
+    item.title = `score ${c.score}`;
     return item;
   }
 
@@ -315,7 +316,10 @@
     }
     if (found) {
       list.replaceChildren(...found.map((c) => candidate_item(c, info.letter)));
-      set_status('done', `${found.length} password${found.length === 1 ? '' : 's'} found.`);
+      // The first is only "maybe" when the next ones are as likely.
+      const close = found.length > 1 && found[0].confidence === 'maybe'
+        ? ' Ranks 1 and 2 are close: try both.' : '';
+      set_status('done', `${found.length} password${found.length === 1 ? '' : 's'} found.${close}`);
     }
     list.dataset.state = 'done';
     set_busy(false);
