@@ -18,6 +18,43 @@ bool worth_a_reading_thread(int source, int destination, std::optional<std::uint
            platform::is_regular_file(destination) && platform::available_cpus() > 1;
 }
 
+// The destination's blocks are reserved a window at a time just ahead of
+// the writes, rather than page by page as they come: however a run ends (a
+// signal, SIGKILL, a crash, a power cut), at most a window is held past what
+// it wrote. A reservation that fails (a full disk, a file system without
+// them) gives back at once what it took, and no more are asked for.
+class moving_reservation {
+  public:
+    moving_reservation(int destination, std::optional<std::uint64_t> length, bool reserving)
+        : destination_(destination), length_(length.value_or(0)), reserving_(reserving && length) {}
+
+    // Before `size` more bytes are written at `written` (from the loop's start).
+    void before_write(std::uint64_t written, std::size_t size) {
+        if (!reserving_ || written + size <= reserved_to_) {
+            return;
+        }
+        const std::uint64_t window = std::min(k_reservation_window, length_ - written);
+        if (window > 0 && platform::reserve_blocks(destination_, window)) {
+            reserved_to_ = written + window;
+            return;
+        }
+        platform::release_reserved_blocks(destination_);
+        reserving_ = false;
+    }
+    // A failed run gives back what it did not fill.
+    void give_back() {
+        if (reserved_to_ > 0) {
+            platform::release_reserved_blocks(destination_);
+        }
+    }
+
+  private:
+    int destination_;
+    std::uint64_t length_;
+    bool reserving_;
+    std::uint64_t reserved_to_ = 0;
+};
+
 // What a signal leaves of a run needs no reserved blocks once the loop is
 // over: success filled them, a failure gave them back.
 struct release_on_signal_until_done {
@@ -37,19 +74,14 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     const std::int64_t total = length ? static_cast<std::int64_t>(*length) : -1;
     const platform::waiting_hook source_waits = waiting_hook_for(source);
     const platform::waiting_hook destination_waits = waiting_hook_for(destination);
-    // The destination's blocks are allocated in one go rather than page by
-    // page as the writes come; a failed run gives back what it did not fill,
-    // and what a reservation cut short by a full disk took.
     const bool reserving = length && destination_waits == nullptr;
     if (reserving) {
         platform::release_reserved_blocks_on_ending_signal(destination);
-        (void)platform::reserve_blocks(destination, *length);
     }
     const release_on_signal_until_done guard;
+    moving_reservation reservation(destination, length, reserving);
     const auto failed = [&](failure message) {
-        if (reserving) {
-            platform::release_reserved_blocks(destination);
-        }
+        reservation.give_back();
         return message;
     };
     // From a pipe a block goes on as soon as it is there, as it always has.
@@ -66,6 +98,7 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         platform::show_pending_frame();
         const read_chunk chunk = chunks.next();
         const std::span<std::uint8_t> data = chunk.data;
+        reservation.before_write(amountread, data.size());
         const platform::transfer put = platform::write_fully(destination, data, destination_waits);
         // A block is drawn once read; when a write fails, the blocks up to the
         // one it failed in have been.

@@ -11,6 +11,12 @@
 
 namespace qvrun {
 
+// How far ahead of the writes a regular destination's blocks are reserved:
+// at most this is held past the file's end however a run ends. 16 to 64 MiB
+// all keep up with cat (bench/run); a window renewed this seldom costs
+// nothing in the writes.
+inline constexpr std::uint64_t k_reservation_window = std::uint64_t{32} << 20;
+
 // What a read or write on `fd` should call before it waits: nothing for a
 // regular file, which never keeps the program waiting; for a pipe or a
 // device, the pending frame, so the screen does not lag while it waits.

@@ -30,8 +30,9 @@ command_line_argument program_name(std::u16string_view line, std::size_t& at) {
 // as text. Inside quotes, runs of quotes count in threes with the quote that
 // opened them: every third is a quote as text, and the run closes unless it
 // ends on a third.
-command_line_argument next_argument(std::u16string_view line, std::size_t& at) {
-    command_line_argument argument;
+// Filled where it stays: a value moved out of a temporary would leave its
+// characters behind there, in a short string's own buffer.
+void next_argument(std::u16string_view line, std::size_t& at, command_line_argument& argument) {
     argument.begin = at;
     std::u16string& value = argument.value;
     // Room for the rest of the line at once: growing would leave copies of
@@ -73,7 +74,6 @@ command_line_argument next_argument(std::u16string_view line, std::size_t& at) {
         }
     }
     argument.end = at;
-    return argument;
 }
 
 } // namespace
@@ -90,7 +90,7 @@ std::vector<command_line_argument> split_command_line(std::u16string_view line) 
         if (at == line.size()) {
             return arguments;
         }
-        arguments.push_back(next_argument(line, at));
+        next_argument(line, at, arguments.emplace_back());
     }
 }
 

@@ -84,15 +84,17 @@ bool is_regular_file(int fd);
 // Allocates the blocks for the next `length` bytes written at the file's
 // offset, without changing its length, so the writes need not allocate them
 // one by one. False where the file system or the system cannot (Linux's
-// fallocate only), which changes nothing.
+// fallocate only), or the disk is full: what a reservation cut short took may
+// then stay, until release_reserved_blocks gives it back.
 bool reserve_blocks(int fd, std::uint64_t length);
 // Gives back the blocks reserved past the file's end.
 void release_reserved_blocks(int fd);
-// Until called again with -1: a signal that ends the program (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT) first gives back the blocks reserved past the end
-// of `fd`, then ends it as it would have, the terminal's restore included,
-// so a run cut short holds no space beyond what it wrote. Signals ignored
-// stay ignored. Nothing to do where nothing is reserved (Windows).
+// Until called again with -1: a signal that would end the program (any that
+// can be caught: SIGINT, SIGTERM, SIGUSR1, SIGALRM, a crash...) first gives
+// back the blocks reserved past the end of `fd`, then ends it as it would
+// have, the terminal's restore included, so a run cut short holds no space
+// beyond what it wrote. Signals ignored stay ignored. Nothing to do where
+// nothing is reserved (Windows).
 void release_reserved_blocks_on_ending_signal(int fd);
 
 // The CPUs this process may run on (its affinity), at least 1.

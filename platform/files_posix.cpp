@@ -1,6 +1,7 @@
 #include "files.h"
 
-#include <array>
+#include "ending_signals_posix.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -105,48 +106,22 @@ void release_reserved_blocks(int fd) {
 
 namespace {
 
-constexpr std::array<int, 4> k_ending_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 volatile std::sig_atomic_t g_reserved_fd = -1;
-// What each signal did before, to hand it on to.
-std::array<struct sigaction, k_ending_signals.size()> g_before{};
 
-// Only async-signal-safe calls: fstat, ftruncate, sigaction, raise.
-extern "C" void release_then_end(int signal_number) {
-    const int saved_errno = errno;
-    if (g_reserved_fd >= 0) {
-        release_reserved_blocks(g_reserved_fd);
-    }
-    for (std::size_t i = 0; i < k_ending_signals.size(); ++i) {
-        if (k_ending_signals[i] == signal_number) {
-            ::sigaction(signal_number, &g_before[i], nullptr);
-        }
-    }
-    errno = saved_errno;
-    // SA_NODEFER: what was there before acts on it now.
-    (void)::raise(signal_number);
-}
-
-void install_release_handlers() {
-    struct sigaction action {};
-    action.sa_handler = release_then_end;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_NODEFER);
-    for (std::size_t i = 0; i < k_ending_signals.size(); ++i) {
-        ::sigaction(k_ending_signals[i], nullptr, &g_before[i]);
-        if (g_before[i].sa_handler != SIG_IGN) {
-            ::sigaction(k_ending_signals[i], &action, nullptr);
-        }
+// Only async-signal-safe calls: fstat and ftruncate.
+void release_for_ending_signal() {
+    const int fd = g_reserved_fd;
+    if (fd >= 0) {
+        release_reserved_blocks(fd);
     }
 }
 
 } // namespace
 
 void release_reserved_blocks_on_ending_signal(int fd) {
-    static bool installed = false;
     g_reserved_fd = fd;
-    if (fd >= 0 && !installed) {
-        installed = true;
-        install_release_handlers();
+    if (fd >= 0) {
+        run_before_ending_signals(release_for_ending_signal);
     }
 }
 

@@ -4,11 +4,14 @@
 // 0x1A bytes pass untouched, which the runtime's text mode would not leave.
 #include "files.h"
 
+#include "file_identity.h"
 #include "handles_win32.h"
 #include "wtf8.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -34,11 +37,6 @@ std::wstring full_path_of(const std::wstring& wide) {
     const DWORD got = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     full.resize(got);
     return full;
-}
-
-// A device (NUL, CON, a named pipe \\.\pipe\...), not a file in a folder.
-bool is_device_path(const std::wstring& full) {
-    return full.starts_with(L"\\\\.\\");
 }
 
 // Names arrive as WTF-8, so any name the command line held comes back whole.
@@ -87,6 +85,66 @@ bool is_disk_file(HANDLE handle) {
 
 bool information_of(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
     return handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info) != 0;
+}
+
+// FileIdInfo and its record, from Windows 8 on; the build names Windows 7.
+constexpr auto k_file_id_info = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+struct file_id_info {
+    ULONGLONG volume;
+    BYTE id[16];
+};
+
+// The 128-bit ID where the system has it (ReFS's do not fit the 64-bit
+// index), else the 64-bit index.
+std::optional<file_identity> identity_of(HANDLE handle) {
+    file_identity identity;
+    // A local file system's IDs are its own; a share's are whatever its
+    // server makes up, unless the server vouches for them.
+    DWORD flags = 0;
+    FILE_REMOTE_PROTOCOL_INFO remote{};
+    const bool vouched = ::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr,
+                                                         &flags, nullptr, 0) != 0 &&
+                         (flags & FILE_SUPPORTS_OPEN_BY_FILE_ID) != 0;
+    identity.unique_ids = vouched || ::GetFileInformationByHandleEx(handle, FileRemoteProtocolInfo,
+                                                                    &remote, sizeof remote) == 0;
+    file_id_info id{};
+    if (::GetFileInformationByHandleEx(handle, k_file_id_info, &id, sizeof id) != 0) {
+        identity.volume = id.volume;
+        std::memcpy(identity.id.data(), id.id, sizeof id.id);
+        return identity;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!information_of(handle, info)) {
+        return std::nullopt;
+    }
+    identity.volume = info.dwVolumeSerialNumber;
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    std::memcpy(identity.id.data(), &index, sizeof index);
+    return identity;
+}
+
+// The path the system resolved the handle to (case, short names and links
+// undone); empty when it does not say.
+std::wstring final_path_of(HANDLE handle) {
+    const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_NT;
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring path(needed, L'\0');
+    const DWORD got = ::GetFinalPathNameByHandleW(handle, path.data(), needed, flags);
+    path.resize(got < needed ? got : 0);
+    return path;
+}
+
+// Without IDs to trust, one path for both is the same file; two paths may
+// still be one file, but two files never one path.
+bool same_final_path(HANDLE a, HANDLE b) {
+    const std::wstring first = final_path_of(a);
+    const std::wstring second = final_path_of(b);
+    return !first.empty() && first.size() == second.size() &&
+           ::CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
+                                  static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
 }
 
 // Whether a read or write on `handle` may wait for another program: a pipe
@@ -149,29 +207,43 @@ std::optional<file_facts> describe_open_file(int fd) {
     return facts;
 }
 
-// By volume serial number and file index: the C runtime's st_dev and st_ino
-// are zero here and would call every pair the same file.
+// By volume serial number and file ID (the C runtime's st_dev and st_ino are
+// zero here and would call every pair the same file), where the file system
+// vouches for its IDs; by the resolved path where it does not (FAT, network
+// shares, an ID of zero), so that two files are never taken for one.
 bool names_same_file(int fd, const char* name) {
-    BY_HANDLE_FILE_INFORMATION open_file{};
-    if (!information_of(handle_of(fd), open_file)) {
+    const HANDLE open_file = handle_of(fd);
+    if (open_file == INVALID_HANDLE_VALUE || !is_disk_file(open_file)) {
         return false;
     }
     const std::wstring wide = wide_name(name);
     // Opening a device to compare it would connect to it: a named pipe's
     // server would lose its one client. A device is no file of a folder.
-    if (wide.empty() || is_device_path(full_path_of(wide))) {
+    if (wide.empty() || is_device_path(wide) || is_device_path(full_path_of(wide))) {
         return false;
     }
     HANDLE named = ::CreateFileW(wide.c_str(), 0, k_share_all, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION other{};
-    const bool known = information_of(named, other);
-    if (named != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(named);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
     }
-    return known && open_file.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           open_file.nFileIndexHigh == other.nFileIndexHigh &&
-           open_file.nFileIndexLow == other.nFileIndexLow;
+    bool same = false;
+    const auto first = identity_of(open_file);
+    const auto second = identity_of(named);
+    if (first && second) {
+        switch (compare_identities(*first, *second)) {
+        case identity_verdict::same:
+            same = true;
+            break;
+        case identity_verdict::different:
+            break;
+        case identity_verdict::unknown:
+            same = same_final_path(open_file, named);
+            break;
+        }
+    }
+    ::CloseHandle(named);
+    return same;
 }
 
 // A file deleted while open is pending deletion (or, where deletion is

@@ -32,10 +32,10 @@ void wipe_argument(std::span<char> text, int index);
 void prepare_process();
 
 // Runs `start(context)` with the signals the programs handle, or that stop a
-// job, blocked in the calling thread, so that a thread it starts takes them
-// blocked and they stay with the main thread, whose handlers restore the
-// terminal. False, without running it, when they cannot be blocked. Windows
-// has no such signals: there it only runs it.
+// job, blocked in the calling thread (all but the processor's faults), so that a thread it starts
+// takes them blocked and they stay with the main thread, whose handlers restore the terminal.
+// False, without running it, when they cannot be blocked. Windows has no such signals: there it
+// only runs it.
 bool with_handled_signals_blocked(void (*start)(void* context), void* context);
 
 // The line of a program's --help that says where its manual is: the manual

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "ending_signals_posix.h"
+
 #include <csignal>
 #include <cstring>
 
@@ -24,8 +26,8 @@ void prepare_process() {
 bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
     sigset_t blocked;
     sigemptyset(&blocked);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
-                                    SIGCONT, SIGXFSZ, SIGPIPE, SIGWINCH}) {
+    add_asynchronous_ending_signals(blocked);
+    for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) {
         sigaddset(&blocked, signal_number);
     }
     sigset_t previous;

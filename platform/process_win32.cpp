@@ -33,6 +33,13 @@ void wipe_c_string(char* text) {
     }
 }
 
+// Zeros over all the string's room, not only its length: a short string's
+// own buffer and what shrinking left past the end hold characters too.
+void wipe_whole(std::u16string& text) {
+    text.resize(text.capacity());
+    std::fill(text.begin(), text.end(), u'\0');
+}
+
 } // namespace
 
 program_arguments arguments_of(int argc, char** argv) {
@@ -46,11 +53,15 @@ program_arguments arguments_of(int argc, char** argv) {
     g_values.reserve(split.size());
     g_places.reserve(split.size());
     for (command_line_argument& argument : split) {
-        g_values.push_back(to_wtf8(argument.value));
+        // Made in place, room reserved first: a temporary, or a string that
+        // grew, would leave a copy of the password behind.
+        std::string& value = g_values.emplace_back();
+        value.reserve(argument.value.size() * 3);
+        append_wtf8(argument.value, value);
         g_places.emplace_back(argument.begin, argument.end);
-        std::fill(argument.value.begin(), argument.value.end(), u'\0');
+        wipe_whole(argument.value);
     }
-    std::fill(units.begin(), units.end(), u'\0');
+    wipe_whole(units);
     for (std::string& value : g_values) {
         g_pointers.push_back(value.data());
     }

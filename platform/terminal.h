@@ -15,12 +15,14 @@ bool names_terminal_of(const char* name, int fd);
 
 // Starts drawing the active screen on `fd` if it is a smart terminal, and
 // returns whether it does. Frames are sent at most about 30 times a second,
-// each with only the cells that changed. Until the program ends, SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT first restore the terminal, then end the program
-// as they would have; SIGTSTP, SIGTTIN and SIGTTOU restore it, then stop the
-// program, and when it goes on (SIGCONT) the cursor is hidden again and the
-// whole frame sent afresh. NO_COLOR set and not empty draws every cell in the
-// terminal's own colours. Without a terminal nothing is ever written.
+// each with only the cells that changed. Until the program ends, a signal
+// that would end it (any that can be caught: SIGINT, SIGTERM, SIGUSR1, a
+// crash...) first restores the terminal, then ends the program as it would
+// have; SIGTSTP, SIGTTIN and SIGTTOU restore it, then stop the program. A
+// frame a stop cuts short is dropped, never finished from the background;
+// when the program goes on (SIGCONT) in the foreground, the cursor is hidden
+// again and the whole frame sent afresh. NO_COLOR set and not empty draws
+// every cell in the terminal's own colours. Without a terminal nothing is ever written.
 bool start_terminal_output(int fd);
 
 // Whether `fd` is the very terminal the screen is drawn on (another name for

@@ -1,10 +1,12 @@
 #include "terminal.h"
 
+#include "ending_signals_posix.h"
 #include "files.h"
 #include "screen/render.h"
 #include "screen/textscreen.h"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +40,6 @@ constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC_COARSE;
 constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC;
 #endif
 constexpr int k_final_row = 24;
-constexpr std::array<int, 4> k_restoring_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Signals that stop the program: the terminal is restored while it is stopped
 // and drawn afresh when it goes on.
 constexpr std::array<int, 3> k_stopping_signals{SIGTSTP, SIGTTIN, SIGTTOU};
@@ -47,7 +48,28 @@ void write_bytes(int fd, const char* data, std::size_t size) {
     write_fully(fd, {reinterpret_cast<const std::uint8_t*>(data), size});
 }
 
-// Collects a frame in a fixed buffer and hands it to the terminal in few writes.
+// Set when the program goes on after a stop: the shell has used the terminal
+// meanwhile, so the next frame is sent whole.
+volatile std::sig_atomic_t g_resumed = 0;
+
+// Writes a frame's bytes until a stop comes: after one the job may be in the
+// background, where the rest would land in the shell's screen, and the
+// terminal has been restored under it. A terminal that fails takes nothing
+// more of the frame either.
+void write_unless_stopped(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size && g_resumed == 0) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// Collects a frame in a fixed buffer and hands it to the terminal in few
+// writes, none once a stop has cut the frame (write_unless_stopped).
 class fd_sink final : public byte_sink {
   public:
     void attach(int fd) { fd_ = fd; }
@@ -56,14 +78,14 @@ class fd_sink final : public byte_sink {
             flush();
         }
         if (bytes.size() > buffer_.size()) {
-            write_bytes(fd_, bytes.data(), bytes.size());
+            write_unless_stopped(fd_, bytes.data(), bytes.size());
             return;
         }
         std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
     }
     void flush() {
-        write_bytes(fd_, buffer_.data(), used_);
+        write_unless_stopped(fd_, buffer_.data(), used_);
         used_ = 0;
     }
 
@@ -102,15 +124,14 @@ fd_sink g_sink;
 // the copy not in use, then the index flips.
 std::array<restore_bytes, 2> g_restore;
 volatile std::sig_atomic_t g_restore_in_use = 0;
-// Set when the program goes on after a stop: the shell has used the terminal
-// meanwhile, so the next frame is sent whole.
-volatile std::sig_atomic_t g_resumed = 0;
 // Whether a frame went out since the terminal was last restored: only then
 // does a handler write the restore.
 volatile std::sig_atomic_t g_unrestored = 0;
 
 const restore_bytes& current_restore() {
-    return g_restore[g_restore_in_use == 0 ? 0 : 1];
+    const int in_use = g_restore_in_use;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    return g_restore[in_use == 0 ? 0 : 1];
 }
 
 // A job in the background leaves the terminal to the shell: nothing is drawn
@@ -135,6 +156,8 @@ void prepare_restore(terminal_size size) {
     next.reset();
     next.put("\x18"); // cancels a control sequence the signal cut short
     append_restore(k_final_row, size, next);
+    // The copy is whole before a handler can be pointed at it.
+    std::atomic_signal_fence(std::memory_order_release);
     g_restore_in_use = g_restore_in_use == 0 ? 1 : 0;
 }
 
@@ -150,21 +173,26 @@ long elapsed_ns(const timespec& from, const timespec& to) {
     return (to.tv_sec - from.tv_sec) * 1'000'000'000L + (to.tv_nsec - from.tv_nsec);
 }
 
+// A job in the background draws nothing: the change waits for it to come
+// back. A frame a stop cut short is dropped; back in the foreground at once
+// (fg), the next goes out whole straight away.
 void present() {
     ::clock_gettime(k_frame_clock, &g_last_frame);
-    if (!in_foreground()) {
-        return; // the change waits for the job to come back
+    while (in_foreground()) {
+        if (g_resumed != 0) {
+            g_resumed = 0;
+            g_state.started = false;
+        }
+        const terminal_size size = query_size();
+        g_unrestored = 1;
+        render_frame(g_state, active_screen(), size, g_sink);
+        g_sink.flush();
+        if (g_resumed == 0) {
+            prepare_restore(size);
+            g_dirty = false;
+            return;
+        }
     }
-    if (g_resumed != 0) {
-        g_resumed = 0;
-        g_state.started = false;
-    }
-    const terminal_size size = query_size();
-    g_unrestored = 1;
-    render_frame(g_state, active_screen(), size, g_sink);
-    g_sink.flush();
-    prepare_restore(size);
-    g_dirty = false;
 }
 
 // The clock is read only while a change waits to be shown; the coarse clock
@@ -180,14 +208,6 @@ void on_change(bool changed) {
     if (elapsed_ns(g_last_frame, now) >= k_frame_interval_ns) {
         present();
     }
-}
-
-extern "C" void restore_and_reraise(int signal_number) {
-    const int saved_errno = errno;
-    write_restore_if_owed();
-    errno = saved_errno;
-    // SA_RESETHAND put the default action back; SA_NODEFER lets it act now.
-    (void)::raise(signal_number);
 }
 
 extern "C" void restore_and_stop(int signal_number);
@@ -242,13 +262,7 @@ void install_unless_ignored(int signal_number, const struct sigaction& action) {
 }
 
 void install_signal_handlers() {
-    struct sigaction action {};
-    action.sa_handler = restore_and_reraise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    for (const int signal_number : k_restoring_signals) {
-        install_unless_ignored(signal_number, action);
-    }
+    run_before_ending_signals(write_restore_if_owed);
     const struct sigaction stopping = stopping_action();
     for (const int signal_number : k_stopping_signals) {
         install_unless_ignored(signal_number, stopping);

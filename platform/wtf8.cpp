@@ -34,6 +34,11 @@ void append_code_point(char32_t cp, std::string& out) {
 std::string to_wtf8(std::u16string_view units) {
     std::string out;
     out.reserve(units.size() * 3);
+    append_wtf8(units, out);
+    return out;
+}
+
+void append_wtf8(std::u16string_view units, std::string& out) {
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char32_t unit = units[i];
         if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
@@ -43,7 +48,6 @@ std::string to_wtf8(std::u16string_view units) {
             append_code_point(unit, out);
         }
     }
-    return out;
 }
 
 std::optional<std::u16string> from_wtf8(std::string_view bytes) {

@@ -10,6 +10,9 @@
 namespace platform {
 
 std::string to_wtf8(std::u16string_view units);
+// The same appended to `out`, which never grows while it does so when it has
+// room for three bytes a unit: the bytes are written only there.
+void append_wtf8(std::u16string_view units, std::string& out);
 
 // The units back; none when `bytes` is not WTF-8 (stray bytes, overlong
 // forms, a surrogate pair spelt as two three-byte halves).

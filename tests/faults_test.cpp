@@ -2,6 +2,7 @@
 // more than it holds, a file-size limit that stops a write part way, and a
 // read that fails once the run is under way (fiu-run and fiu-ctrl make the
 // system call fail without changing the programs).
+#include "pass/block_loop.h"
 #include "program_fixture.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -239,17 +241,56 @@ TEST_P(Faults, SigtermMidRunKeepsWhatWasWritten) {
     EXPECT_EQ(err(), "") << "nothing drawn or printed without a terminal";
 }
 
+// A sanitizer's runtime takes a crash over, with its report and status.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QV_CRASHES_TAKEN_OVER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QV_CRASHES_TAKEN_OVER 1
+#endif
+#ifdef QV_CRASHES_TAKEN_OVER
+constexpr bool k_crashes_taken_over = true;
+#else
+constexpr bool k_crashes_taken_over = false;
+#endif
+
 TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
     // A source of zeros without data blocks: long to code, quick to make.
     const std::size_t size = std::size_t{2} << 30;
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal_number);
+    struct signal_case {
+        int signal_number;
+        // What may stay reserved past the file's end: the file system's own
+        // few blocks once the signal gave the rest back; the window ahead of
+        // the writes after SIGKILL, which nothing can catch.
+        std::uint64_t held_past_the_end;
+    };
+    const std::uint64_t own_blocks = 65536;
+    const signal_case cases[] = {
+        {SIGINT, own_blocks},
+        {SIGTERM, own_blocks},
+        {SIGUSR1, own_blocks},
+        {SIGUSR2, own_blocks},
+        {SIGALRM, own_blocks},
+        {SIGVTALRM, own_blocks},
+        {SIGSEGV, own_blocks}, // sent, as a crash of the program would come
+        {SIGKILL, qvrun::k_reservation_window + own_blocks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal_number));
+        if (c.signal_number == SIGSEGV && k_crashes_taken_over) {
+            continue;
+        }
         ::unlink(path("src").c_str());
         ::unlink(path("coded").c_str());
         { std::ofstream(path("src")).flush(); }
         fs::resize_file(path("src"), size);
-        const int pid = spawn_process(command({QVCODE, "X", path("src"), path("coded"), "pw"}),
-                                      "/dev/null", path("err"));
+        // No core file from the signals that would leave one.
+        const int pid =
+            spawn_process(command({"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" X \"$1\" \"$2\" pw",
+                                   QVCODE, path("src"), path("coded")}),
+                          "/dev/null", path("err"));
         ASSERT_GT(pid, 0);
         const auto written = [&] {
             std::error_code ec;
@@ -259,20 +300,22 @@ TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
         for (int i = 0; i < 5000 && written() < 1'000'000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ::kill(pid, signal_number);
-        EXPECT_EQ(wait_process(pid), 128 + signal_number);
-        EXPECT_EQ(err(), "");
+        ::kill(pid, c.signal_number);
+        EXPECT_EQ(wait_process(pid), 128 + c.signal_number);
+        // Nothing of the program's; an emulator (qemu-user) may say how it ended.
+        const std::string said = err();
+        EXPECT_TRUE(said.empty() || said.starts_with("qemu: uncaught target signal")) << said;
         const bytes coded = read_file(path("coded"));
         ASSERT_GE(coded.size(), 1'000'000U);
         EXPECT_LT(coded.size(), 86 + size) << "the run ended before the source did";
         EXPECT_EQ(std::count(coded.begin() + 86, coded.end(), coded[86]),
                   static_cast<long>(coded.size() - 86))
             << "Crypt codes every zero alike";
-        // The 2 GiB reserved for the whole length went back with the run;
-        // what stays is the data and the file system's own few blocks for it.
+        // Never the 2 GiB of the whole length.
         struct stat st {};
         ASSERT_EQ(::stat(path("coded").c_str(), &st), 0);
-        EXPECT_LE(st.st_blocks * 512, st.st_size + 65536);
+        EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512,
+                  static_cast<std::uint64_t>(st.st_size) + c.held_past_the_end);
     }
 }
 

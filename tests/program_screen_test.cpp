@@ -1,6 +1,7 @@
 // The programs' final screens on a real terminal (tmux at 80 by 25), cell by
 // cell with colours and blink, and the terminal left usable after SIGINT.
 #include "program_fixture.h"
+#include "pty_session.h"
 #include "screen/mygrrou.h"
 #include "screen/textscreen.h"
 #include "tmux_pane.h"
@@ -10,11 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -130,8 +133,9 @@ TEST_F(ProgramScreen, SignalsMidRunRestoreTheTerminal) {
         const char* what;
         int signal_number; // 0: Ctrl-C typed into the terminal
     };
-    const signal_case cases[] = {
-        {"Ctrl-C", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+    const signal_case cases[] = {{"Ctrl-C", 0},        {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+                                 {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM},
+                                 {"SIGPROF", SIGPROF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(path("status").c_str());
@@ -313,6 +317,125 @@ TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
     EXPECT_EQ(*find_glyph(term, U'#'), (vt::glyph_cell{U'#', 7, 0, false}));
     // Only this test's run: other tests run the same program at the same time.
     signal_program(pid_of(std::string(QVCODE) + " X " + path("fifo")), SIGKILL);
+}
+
+// The number a write has in /proc's syscall files: the system's own, which
+// is not this program's where it runs under an emulator. Found from a child
+// stuck writing into a full pipe.
+long write_call_number() {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return -1;
+    }
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const char byte = 0;
+    while (::write(ends[1], &byte, 1) == 1) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        (void)::write(ends[1], &byte, 1);
+        ::_exit(0);
+    }
+    long number = -1;
+    for (int i = 0; i < 500 && number < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
+        long seen = -1;
+        std::string fd;
+        if (in >> seen >> fd && std::stol(fd, nullptr, 16) == ends[1]) {
+            number = seen;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return number;
+}
+
+// Whether the program's main thread waits in a write to its standard output.
+bool writing_to_terminal(int pid, long write_call) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    in >> number >> fd;
+    return number == write_call && fd == "0x1";
+}
+
+// Whether the process's group has its terminal's foreground.
+bool in_foreground(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0, terminal = 0, foreground = 0;
+    fields >> state >> parent >> group >> session >> terminal >> foreground;
+    return group > 0 && foreground == group;
+}
+
+// A stop that lands while a frame is being written (the terminal takes no
+// output: flow control) drops the rest of that frame: after bg, nothing of
+// it reaches the shell's screen, and fg draws the next frame whole.
+TEST_F(ProgramScreen, StopDuringAFrameDropsItAndFgDrawsTheNextWhole) {
+    const long write_call = write_call_number();
+    if (write_call < 0) {
+        GTEST_SKIP() << "this system does not show what a process waits in";
+    }
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    const auto wait_file = [&](const char* name) {
+        return "while [ ! -e " + shell_quote(path(name)) + " ]; do sleep 0.02; done; ";
+    };
+    pty_session session("echo READY; " + wait_file("go") + shell_quote(QVCODE) + " X " +
+                        shell_quote(path("fifo")) + " " + shell_quote(path("coded")) +
+                        " pw; echo STOPPED; bg; echo BACKGROUND; " + wait_file("fg") +
+                        "fg >/dev/null; echo STATUS $?; sleep 600");
+    ASSERT_TRUE(session.started());
+    ASSERT_NE(session.wait_for("READY"), std::string::npos);
+    session.type("\x13"); // Ctrl-S: the terminal takes no more output
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    write_file(path("go"), {});
+    int pid = -1;
+    ASSERT_TRUE(wait_until([&] {
+        // Anywhere in the command line: an emulator's own path may come first.
+        const auto found =
+            run_process({"/usr/bin/pgrep", "-f", std::string(QVCODE) + " X " + path("fifo")});
+        pid = found.status == 0 ? std::stoi(found.out) : -1;
+        return pid > 0 && writing_to_terminal(pid, write_call);
+    })) << "the first frame waits for the terminal";
+    session.type("\x1a"); // Ctrl-Z, which also lets output flow again
+
+    const std::size_t stopped = session.wait_for("STOPPED");
+    ASSERT_NE(stopped, std::string::npos);
+    ASSERT_NE(session.wait_for("BACKGROUND", stopped), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string behind = session.output().substr(stopped);
+    EXPECT_EQ(behind.find('\x1b'), std::string::npos)
+        << "the rest of the frame went to the shell's screen: " << behind;
+
+    // fg continues no job that runs: the program finds itself in the
+    // foreground at its next frame, once the source has more.
+    write_file(path("fg"), {});
+    ASSERT_TRUE(wait_until([&] { return in_foreground(pid); }));
+    const int writer = ::open(path("fifo").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const bytes block = pattern(1000);
+    EXPECT_EQ(::write(writer, block.data(), block.size()), 1000);
+    ::close(writer);
+    const std::size_t status = session.wait_for("STATUS", stopped);
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_EQ(session.output().substr(status, 8), "STATUS 2");
+    // From the fresh start of the screen that fg brought on to the end.
+    const std::string after = session.output().substr(stopped, status - stopped);
+    const std::size_t whole = after.rfind("\x1b[0m\x1b[H\x1b[2J");
+    ASSERT_NE(whole, std::string::npos) << "fg drew the screen afresh";
+    vt::terminal term(25, 80);
+    term.feed(after.substr(whole));
+    expect_shows(term, finished(k_coder_title, "Encrypted"));
 }
 
 // A file-size limit is the write failure it is, with its message and the

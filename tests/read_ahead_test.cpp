@@ -37,8 +37,9 @@ TEST(ReadAhead, ThreadBlocksTheSignalsThatTheMainThreadHandles) {
     const std::string self = std::to_string(::gettid());
     const std::uint64_t before = blocked_signals("/proc/self/task/" + self);
     std::uint64_t wanted = 0;
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
-                        SIGXFSZ, SIGPIPE, SIGWINCH}) {
+    for (const int s :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGXFSZ, SIGPIPE,
+          SIGWINCH, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGRTMIN}) {
         wanted |= bit(s);
     }
     {
