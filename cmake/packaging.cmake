@@ -6,6 +6,12 @@ set(QV_MAINTAINER "The qvcode authors <qvcode@example.org>" CACHE STRING
 if(WIN32)
   # Windows users get a README of their own; it and the licence are text
   # files with CR LF line ends, which every Windows editor shows as lines.
+  # The same README goes into the win64 and the win32 zip.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QV_WINDOWS_BITS 64-bit)
+  else()
+    set(QV_WINDOWS_BITS 32-bit)
+  endif()
   configure_file(contrib/README-windows.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt

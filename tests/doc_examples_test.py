@@ -129,6 +129,9 @@ def check(document, build, regenerate):
     # From the end, so that rewriting a block keeps the earlier ones' places.
     for block, printed in reversed(list(zip(blocks, printed_all))):
         new_text = []
+        # A command that ended the shell leaves the rest unchecked: a fault.
+        for command, _ in block.commands()[len(printed):]:
+            faults.append(f"{document.name}:{block.start + 1}: $ {command}\n  never ran\n")
         for (command, expected), got in zip(block.commands(), printed):
             if got != expected:
                 faults.append(f"{document.name}:{block.start + 1}: $ {command}\n  documented:\n"

@@ -53,12 +53,27 @@ function pass(qv, source_name, dest_name) {
   if (source_stat.isDirectory()) {
     return fail(k_opening_source);
   }
+  // A pipe or a device has no size to go by and no offsets, and a file of
+  // /proc says 0 but holds data: such a source is read to its end first, as
+  // the programs read it to its end.
+  let whole = null;
+  if (!source_stat.isFile() || source_stat.size === 0) {
+    try {
+      whole = fs.readFileSync(source);
+    } catch {
+      return fail(decoder ? k_reading_header : k_reading);
+    }
+  }
+  const read_at = (buffer, length, position) => whole
+    ? whole.copy(buffer, 0, Math.min(whole.length, position),
+      Math.min(whole.length, position + length))
+    : read_fully(source, buffer, length, position);
   let offset = 0;
   if (decoder) {
     const image = Buffer.alloc(86);
     let got;
     try {
-      got = read_fully(source, image, image.length, 0);
+      got = read_at(image, image.length, 0);
     } catch {
       return fail(k_reading_header);
     }
@@ -84,14 +99,14 @@ function pass(qv, source_name, dest_name) {
   } catch {
     return fail(k_writing);
   }
-  const length = source_stat.size - offset;
+  const length = (whole ? whole.length : source_stat.size) - offset;
   x.qv_begin_data(length);
   const buffer = Buffer.alloc(qv.slice);
   for (let amountread = 0; amountread < length;) {
     const asked = Math.min(qv.slice, length - amountread);
     let got;
     try {
-      got = read_fully(source, buffer, asked, offset + amountread);
+      got = read_at(buffer, asked, offset + amountread);
     } catch {
       return fail(k_reading);
     }

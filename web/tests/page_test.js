@@ -262,6 +262,9 @@ test('recovery finds a password that decodes a Crypt and a Code file', async () 
     await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
     const passwords = await page.locator('#candidates .password').allTextContents();
     assert.ok(passwords.length >= 1, method);
+    // Confidence in qvinfo's words, not a score in nats.
+    assert.match(await page.locator('#candidates li').first().textContent(),
+      / (certain|almost certain|likely|maybe): /, method);
     await page.locator('#candidates li').first().locator('button').click();
     await page.waitForFunction(() => ['done', 'failed'].includes(
       document.getElementById('status').dataset.state));

@@ -3,6 +3,7 @@
 // with the native programs where a native build is named.
 'use strict';
 const assert = require('node:assert/strict');
+const child_process = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const {test} = require('node:test');
@@ -108,4 +109,38 @@ test('every failure has the programs\' words, status 1 and leaves the files as t
       assert.deepEqual(fs.readFileSync(p('coded')), before, what);
     }
   }
+});
+
+test('a pipe, or a file that says 0 and holds data, is read to its end, as the programs read it', () => {
+  const dir = h.scratch();
+  const source = path.join(dir, 'src');
+  const data = h.pattern(60000, 9);
+  fs.writeFileSync(source, data);
+  // Through cat, since node's own input for a child is a socket, not a pipe.
+  const through_pipe = (program, args, input) => {
+    fs.writeFileSync(path.join(dir, 'input'), input);
+    const r = child_process.spawnSync('bash', ['-c', 'cat "$1" | node "${@:2}"', 'bash',
+      path.join(dir, 'input'), path.join(h.build, program + '.js'), ...args]);
+    if (r.error) throw r.error;
+    return r.status;
+  };
+  for (const method of ['X', 'S', 'F']) {
+    const coded = path.join(dir, 'coded');
+    const back = path.join(dir, 'back');
+    assert.equal(through_pipe('qvcode', [method, '/dev/stdin', coded, 'pw'], data),
+      h.k_status[method], method);
+    assert.equal(h.run('qvdecode', [method, coded, back, 'pw']).status, h.k_status[method], method);
+    assert.deepEqual(fs.readFileSync(back), data, method);
+    fs.rmSync(back);
+    assert.equal(through_pipe('qvdecode', [method, '/dev/stdin', back, 'pw'],
+      fs.readFileSync(coded)), h.k_status[method], method);
+    assert.deepEqual(fs.readFileSync(back), data, method);
+  }
+  // A file that says its length is 0 and holds data.
+  const coded = path.join(dir, 'version.qvc');
+  const back = path.join(dir, 'version');
+  assert.equal(h.run('qvcode', ['S', '/proc/version', coded, 'pw']).status, 4);
+  assert.equal(h.run('qvdecode', ['S', coded, back, 'pw']).status, 4);
+  assert.ok(fs.statSync(back).size > 0);
+  assert.deepEqual(fs.readFileSync(back), fs.readFileSync('/proc/version'));
 });
