@@ -361,14 +361,19 @@ TEST_F(QvinfoReportRun, WideGivesEveryCommandWhole) {
     EXPECT_EQ(run.out.find("To decode"), std::string::npos) << run.out;
 }
 
-TEST_F(QvinfoReportRun, APipeGetsACommandWithAFileToName) {
+// A pipe cannot be read again, and a name under /dev or /proc (standard
+// input redirected from the file, say) names no file to decode into.
+TEST_F(QvinfoReportRun, APipeOrADeviceNameGetsACommandWithAFileToName) {
     write_file(path("source"), prose(3000));
     qvcode({"X", path("source"), path("coded"), "secret"});
-    const auto run =
-        run_process({"/bin/sh", "-c", "cat \"$1\" | \"$0\" --recover --top 1 /dev/stdin", QVINFO,
-                     path("coded")});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\n  qvdecode X FILE decoded '"), std::string::npos) << run.out;
+    for (const char* script : {"cat \"$1\" | \"$0\" --recover --top 1 /dev/stdin",
+                               "\"$0\" --recover --top 1 /dev/stdin < \"$1\""}) {
+        const auto run = run_process({"/bin/sh", "-c", script, QVINFO, path("coded")});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("\n  qvdecode X FILE decoded '"), std::string::npos)
+            << script << "\n"
+            << run.out;
+    }
 }
 
 } // namespace
