@@ -2,6 +2,7 @@
 // module as the page, over files. Without a terminal to draw on, a failure is
 // one line "program: message" on standard error, as the programs write it.
 const fs = require('fs');
+const tty = require('tty');
 const decoder = /*DECODER*/0;
 const k_opening_source = 0;
 const k_opening_destination = 1;
@@ -90,6 +91,12 @@ function pass(qv, source_name, dest_name) {
   try {
     destination = fs.openSync(dest_name, 'w');
   } catch {
+    return fail(k_opening_destination);
+  }
+  // Coded data is binary and can hold control sequences: it never goes to a
+  // terminal, as the programs refuse it.
+  if (!decoder && tty.isatty(destination)) {
+    fs.closeSync(destination);
     return fail(k_opening_destination);
   }
   try {

@@ -144,3 +144,23 @@ test('a pipe, or a file that says 0 and holds data, is read to its end, as the p
   assert.ok(fs.statSync(back).size > 0);
   assert.deepEqual(fs.readFileSync(back), fs.readFileSync('/proc/version'));
 });
+
+test('coded data never goes to a terminal; decoded data does, as cat would write it', () => {
+  const dir = h.scratch();
+  const source = path.join(dir, 'notes.txt');
+  fs.writeFileSync(source, 'terminal line\n');
+  const coded = path.join(dir, 'notes.qvc');
+  assert.equal(h.run('qvcode', ['S', source, coded, 'pw']).status, 4);
+  // script(1) gives the program a terminal of its own as /dev/tty.
+  const in_terminal = (program, args) => {
+    const line = ['node', path.join(h.build, program + '.js'), ...args, '/dev/tty', 'pw']
+      .map((w) => `'${w}'`).join(' ');
+    const r = child_process.spawnSync('script',
+      ['-qec', `${line} 2>&1; echo "status=$?"`, '/dev/null'], {encoding: 'latin1'});
+    return r.stdout;
+  };
+  const refused = in_terminal('qvcode', ['S', source]);
+  assert.match(refused, /qvcode: Error in opening destination file\r?\nstatus=1/);
+  assert.doesNotMatch(refused, /PRG|TORVEX/);
+  assert.match(in_terminal('qvdecode', ['S', coded]), /terminal line\r?\nstatus=4/);
+});
