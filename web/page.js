@@ -364,6 +364,7 @@
   $('decode').addEventListener('click', () => run(true));
   $('code').addEventListener('click', () => run(false));
   $('recover').addEventListener('click', recover);
+  $('screen').addEventListener('click', () => $('screen').classList.toggle('large'));
   x.qv_start(1, 5, 'X'.charCodeAt(0));
   show_screen();
   document.body.dataset.ready = '1';

@@ -288,6 +288,12 @@ test('screenshots at desktop and phone size', async () => {
     const box = await page.locator('#screen').boundingBox();
     assert.ok(box.width <= width, name);
   }
+  // On the phone a tap shows the screen at a readable size, scrolling
+  // sideways, and a second tap fits it again.
+  await page.click('#screen');
+  assert.ok((await page.locator('#screen').boundingBox()).width > 390);
+  await page.click('#screen');
+  assert.ok((await page.locator('#screen').boundingBox()).width <= 390);
   await page.setViewportSize({width: 1280, height: 800});
 });
 
