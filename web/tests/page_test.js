@@ -304,3 +304,7 @@ test('the page made no network request, and nothing went wrong in it', () => {
   assert.deepEqual(outside, []);
   assert.ok(requests.every((u) => u === page_url || !u.startsWith('file://')), requests.join());
 });
+
+test('the page is one file of under 100 KB, module included', () => {
+  assert.ok(fs.statSync(path.resolve(h.build, 'qvcode.html')).size < 100 * 1024);
+});
