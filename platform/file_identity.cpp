@@ -42,7 +42,7 @@ bool is_remote_device(std::wstring_view after_server_slashes) {
 } // namespace
 
 identity_verdict compare_identities(const file_identity& a, const file_identity& b) {
-    if (!trusted(a) || !trusted(b)) {
+    if (!trusted(a) || !trusted(b) || a.from_file_id_info != b.from_file_id_info) {
         return identity_verdict::unknown;
     }
     return a.volume == b.volume && a.id == b.id ? identity_verdict::same
@@ -50,11 +50,11 @@ identity_verdict compare_identities(const file_identity& a, const file_identity&
 }
 
 bool is_device_path(std::wstring_view full) {
-    if (full.starts_with(L"\\\\.\\")) {
-        return true;
-    }
-    // \\?\ and \??\ hand the rest to the system untouched.
-    const bool verbatim = full.starts_with(L"\\\\?\\") || full.starts_with(L"\\??\\");
+    // \\?\ and \??\ hand the rest to the system untouched; \\.\ after
+    // the usual tidying, so \\.\C:\ and \\.\UNC\ reach files as they do.
+    const bool local_device = full.starts_with(L"\\\\.\\");
+    const bool verbatim =
+        local_device || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\??\\");
     if (!verbatim) {
         return full.starts_with(L"\\\\") && is_remote_device(full.substr(2));
     }
@@ -62,9 +62,11 @@ bool is_device_path(std::wstring_view full) {
     if (starts_with_folded(rest, L"UNC\\")) {
         return is_remote_device(rest.substr(4));
     }
+    // \\.\C: alone is the volume itself, a device; a path on it is a file.
     const bool drive =
         rest.size() >= 2 && rest[1] == L':' &&
-        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z'));
+        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z')) &&
+        (!local_device || (rest.size() > 2 && (rest[2] == L'\\' || rest[2] == L'/')));
     if (drive || starts_with_folded(rest, L"Volume{")) {
         return false;
     }

@@ -56,6 +56,9 @@ std::wstring wide_name(const char* name) {
     if (full.size() < MAX_PATH || is_device_path(full)) {
         return wide;
     }
+    if (full.starts_with(L"\\\\.\\")) { // a file by its device path: \\.\C:\...
+        return L"\\\\?\\" + full.substr(4);
+    }
     if (full.starts_with(L"\\\\")) { // a share: \\server\share\...
         return L"\\\\?\\UNC\\" + full.substr(2);
     }
@@ -111,6 +114,7 @@ std::optional<file_identity> identity_of(HANDLE handle) {
     if (::GetFileInformationByHandleEx(handle, k_file_id_info, &id, sizeof id) != 0) {
         identity.volume = id.volume;
         std::memcpy(identity.id.data(), id.id, sizeof id.id);
+        identity.from_file_id_info = true;
         return identity;
     }
     BY_HANDLE_FILE_INFORMATION info{};

@@ -97,6 +97,11 @@ integrity_view check_png(bytes_view b) {
     }
 }
 
+// Inflating more than this much for one start is not worth the time: a
+// start of highly compressed data might otherwise unfold into gigabytes,
+// and one of many small members or streams into as much in all.
+constexpr std::size_t k_most_inflated = std::size_t{4} << 20U;
+
 #if QV_HAVE_ZLIB
 
 // A deflate stream inflated from `at` to its end, under zlib's window bits:
@@ -109,11 +114,9 @@ struct inflated {
     std::size_t size = 0;
 };
 
-// Inflating more than this much is not worth the time: a start of highly
-// compressed data might otherwise unfold into gigabytes.
-constexpr std::size_t k_most_inflated = std::size_t{4} << 20U;
-
-inflated inflate_from(bytes_view b, std::size_t at, int window_bits) {
+// `budget` is what the start may still inflate, shared by all its streams:
+// a stream that reaches it is cut there.
+inflated inflate_from(bytes_view b, std::size_t at, int window_bits, std::size_t& budget) {
     z_stream z{};
     if (inflateInit2(&z, window_bits) != Z_OK) {
         return {inflated::cut, at};
@@ -123,13 +126,14 @@ inflated inflate_from(bytes_view b, std::size_t at, int window_bits) {
     z.next_in = const_cast<std::uint8_t*>(b.data() + at);
     z.avail_in = static_cast<uInt>(b.size() - at);
     inflated result{inflated::cut, at};
-    for (;;) {
+    while (budget > 0) {
         z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
+        z.avail_out = static_cast<uInt>(std::min(out.size(), budget));
         const int status = inflate(&z, Z_NO_FLUSH);
-        const std::size_t made = out.size() - z.avail_out;
+        const std::size_t made = std::min(out.size(), budget) - z.avail_out;
         result.crc = crc32_of(bytes_view(out).first(made), result.crc);
         result.size += made;
+        budget -= made;
         result.end = at + z.total_in;
         if (status == Z_STREAM_END) {
             result.how = inflated::ended;
@@ -140,8 +144,7 @@ inflated inflate_from(bytes_view b, std::size_t at, int window_bits) {
             result.how = status == Z_DATA_ERROR ? inflated::broken : inflated::cut;
             break;
         }
-        if ((status == Z_BUF_ERROR && z.avail_in == 0) || z.avail_in == 0 ||
-            result.size >= k_most_inflated) {
+        if (z.avail_in == 0) {
             break; // the start ends inside the stream
         }
     }
@@ -150,11 +153,11 @@ inflated inflate_from(bytes_view b, std::size_t at, int window_bits) {
 }
 
 // Members one after the other, each closed by its CRC-32 and length.
-integrity_view check_gzip(bytes_view b) {
+integrity_view check_gzip(bytes_view b, std::size_t& budget) {
     tally t;
     std::size_t at = 0;
     while (starts_with(b, "\x1F\x8B", at)) {
-        const inflated member = inflate_from(b, at, 16 + MAX_WBITS);
+        const inflated member = inflate_from(b, at, 16 + MAX_WBITS, budget);
         if (member.how == inflated::broken) {
             return t.fail();
         }
@@ -172,9 +175,9 @@ bool zlib_header_at(bytes_view b, std::size_t at) {
            (b[at + 1] & 0x20U) == 0 && (b[at] * 256U + b[at + 1]) % 31 == 0;
 }
 
-// One zlib stream, closed by its Adler-32.
-void check_zlib_at(bytes_view b, std::size_t at, tally& t, bool& done) {
-    const inflated stream = inflate_from(b, at, MAX_WBITS);
+// One zlib stream, closed by its Adler-32; where it ended.
+std::size_t check_zlib_at(bytes_view b, std::size_t at, tally& t, bool& done, std::size_t& budget) {
+    const inflated stream = inflate_from(b, at, MAX_WBITS, budget);
     if (stream.how == inflated::broken) {
         t.fail();
         done = true;
@@ -184,11 +187,12 @@ void check_zlib_at(bytes_view b, std::size_t at, tally& t, bool& done) {
     } else {
         t.pass(stream.end);
     }
+    return stream.end;
 }
 
 // A PDF's compressed streams are zlib streams, each after "stream" and a
-// line end.
-integrity_view check_pdf(bytes_view b) {
+// line end; the next is looked for after the end of one, never inside it.
+integrity_view check_pdf(bytes_view b, std::size_t& budget) {
     tally t;
     const std::string_view text(reinterpret_cast<const char*>(b.data()), b.size());
     for (std::size_t at = text.find("stream"); at != std::string_view::npos;
@@ -201,7 +205,7 @@ integrity_view check_pdf(bytes_view b) {
             continue;
         }
         bool done = false;
-        check_zlib_at(b, data + 1, t, done);
+        at = check_zlib_at(b, data + 1, t, done, budget) - 1;
         if (done) {
             return t.view;
         }
@@ -214,7 +218,7 @@ integrity_view check_pdf(bytes_view b) {
 // Local entries one after the other, each with the CRC-32 of its
 // uncompressed bytes, in its header or, when flag 3 is set, in the data
 // descriptor after its data.
-integrity_view check_zip(bytes_view b) {
+integrity_view check_zip(bytes_view b, [[maybe_unused]] std::size_t& budget) {
     tally t;
     std::size_t at = 0;
     while (starts_with(b, "PK\x03\x04", at)) {
@@ -250,7 +254,7 @@ integrity_view check_zip(bytes_view b) {
             if (b.size() < data) {
                 return t.cut(at);
             }
-            const inflated entry = inflate_from(b, data, -MAX_WBITS);
+            const inflated entry = inflate_from(b, data, -MAX_WBITS, budget);
             if (entry.how == inflated::broken) {
                 return t.fail();
             }
@@ -320,27 +324,28 @@ double integrity_evidence(const integrity_view& view) {
 }
 
 integrity_view check_integrity(std::span<const std::uint8_t> start) {
+    [[maybe_unused]] std::size_t budget = k_most_inflated;
     if (starts_with(start, "\x89PNG\r\n\x1A\n")) {
         return check_png(start);
     }
     if (starts_with(start, "PK\x03\x04")) {
-        return check_zip(start);
+        return check_zip(start, budget);
     }
     if (starts_with(start, "BZh")) {
         return check_bzip2(start);
     }
 #if QV_HAVE_ZLIB
     if (starts_with(start, "\x1F\x8B")) {
-        return check_gzip(start);
+        return check_gzip(start, budget);
     }
     if (starts_with(start, "%PDF")) {
-        return check_pdf(start);
+        return check_pdf(start, budget);
     }
     if (zlib_header_at(start, 0) && start[0] == 0x78 && start[1] != '^') {
         // "x^" may as well begin text.
         tally t;
         bool done = false;
-        check_zlib_at(start, 0, t, done);
+        check_zlib_at(start, 0, t, done, budget);
         return t.view;
     }
 #endif

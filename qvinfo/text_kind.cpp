@@ -11,10 +11,10 @@ namespace {
 enum class encoding { ascii, utf8, iso8859, extended, none };
 
 // Which bytes each encoding allows, as file(1) has it: text never holds the
-// control characters but BEL, BS, TAB, LF, FF, CR and ESC; ISO-8859 adds
-// NEL and the bytes from 0xA0 up; other extended ASCII the rest from 0x80.
+// control characters but BEL, BS, TAB, LF, VT, FF, CR and ESC; ISO-8859
+// adds NEL and the bytes from 0xA0 up; other extended ASCII the rest from 0x80.
 constexpr bool ascii_text(std::uint8_t b) {
-    return (b >= 0x07 && b <= 0x0D && b != 0x0B) || b == 0x1B || (b >= 0x20 && b <= 0x7E);
+    return (b >= 0x07 && b <= 0x0D) || b == 0x1B || (b >= 0x20 && b <= 0x7E);
 }
 constexpr bool iso8859_text(std::uint8_t b) {
     return ascii_text(b) || b == 0x85 || b >= 0xA0;

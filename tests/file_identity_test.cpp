@@ -17,6 +17,7 @@ file_identity ntfs(std::uint64_t volume, std::uint8_t low, std::uint8_t high = 0
     file.id[0] = low;
     file.id[15] = high; // past the 64-bit index: ReFS's IDs differ there
     file.unique_ids = true;
+    file.from_file_id_info = true;
     return file;
 }
 
@@ -25,6 +26,10 @@ TEST(FileIdentity, IdsCountOnlyWhereTheyAreGuaranteedAndReal) {
     all_ones.id.fill(0xFF);
     file_identity unvouched = ntfs(7, 1);
     unvouched.unique_ids = false;
+    // The older call's 32-bit serial and 64-bit index, for one handle that
+    // FileIdInfo did not answer.
+    file_identity older = ntfs(7, 1);
+    older.from_file_id_info = false;
     struct identity_case {
         const char* what;
         file_identity a;
@@ -44,6 +49,9 @@ TEST(FileIdentity, IdsCountOnlyWhereTheyAreGuaranteedAndReal) {
         {"a share whose server does not vouch for its IDs", unvouched, unvouched,
          identity_verdict::unknown},
         {"one of the two unvouched", ntfs(7, 1), unvouched, identity_verdict::unknown},
+        {"one from FileIdInfo, one from the older call", ntfs(7, 1), older,
+         identity_verdict::unknown},
+        {"both from the older call", older, older, identity_verdict::same},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,6 +85,15 @@ TEST(FileIdentity, DevicesAreKnownByTheirNamesWhateverThePrefix) {
         {L"\\\\?\\UNC\\server\\pipe\\qv", true},
         {L"\\\\server\\mailslot\\qv", true},
         {L"\\\\server\\share\\pipe\\qv", false},
+        // Files spelt as device paths: the same-file check must open them.
+        {L"\\\\.\\C:\\data\\qv", false},
+        {L"\\\\.\\c:/qv", false},
+        {L"\\\\.\\UNC\\server\\share\\qv", false},
+        {L"\\\\.\\Volume{0b1e5c9a-0000-0000-0000-100000000000}\\qv", false},
+        {L"\\\\.\\GLOBALROOT\\Device\\HarddiskVolume1\\qv", false},
+        {L"\\\\.\\C:", true}, // the volume itself
+        {L"\\\\.\\UNC\\server\\pipe\\qv", true},
+        {L"\\\\.\\GLOBALROOT\\Device\\NamedPipe\\qv", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::wstring(c.name).size()));

@@ -72,6 +72,47 @@ inline bytes stored_blocks(const bytes& data) {
     return out;
 }
 
+// `n` zero bytes (n - 1 a multiple of 258) in one fixed-Huffman deflate
+// block: a literal zero, then copies of 258 bytes from one back, about 13
+// bits for each 258 bytes, as a compressor squeezes zeros.
+inline bytes deflated_zeros(std::size_t n) {
+    bytes out;
+    std::uint32_t bits = 0;
+    int used = 0;
+    // Huffman codes go in from their top bit, other fields from their lowest.
+    const auto put = [&](std::uint32_t value, int count, bool code) {
+        for (int i = 0; i < count; ++i) {
+            const int bit = code ? count - 1 - i : i;
+            bits |= ((value >> bit) & 1U) << used;
+            if (++used == 8) {
+                out.push_back(static_cast<std::uint8_t>(bits));
+                bits = 0;
+                used = 0;
+            }
+        }
+    };
+    put(1, 1, false);   // the last block
+    put(1, 2, false);   // fixed Huffman codes
+    put(0x30, 8, true); // literal 0
+    for (std::size_t done = 1; done < n; done += 258) {
+        put(0xC5, 8, true); // length 258
+        put(0, 5, true);    // distance 1
+    }
+    put(0, 7, true); // end of block
+    if (used > 0) {
+        out.push_back(static_cast<std::uint8_t>(bits));
+    }
+    return out;
+}
+
+inline bytes gzip_of_zeros(std::size_t n) {
+    bytes out{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    append(out, deflated_zeros(n));
+    put_le(out, crc32(bytes(n, 0)));
+    put_le(out, static_cast<std::uint32_t>(n));
+    return out;
+}
+
 inline bytes gzip_of(const bytes& data) {
     bytes out{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
     append(out, stored_blocks(data));

@@ -107,6 +107,40 @@ TEST(Integrity, EachFormatPassesWholeFailsChangedAndIsUnknownCut) {
     }
 }
 
+TEST(Integrity, AStartInflatesAFewMiBInAllHoweverManyStreamsItHolds) {
+    if (!qvinfo::checks_inflate()) {
+        GTEST_SKIP() << "this build has no zlib to inflate with";
+    }
+    // Members of 1 MiB of zeros in about 6.6 KB each: ten of them in a
+    // start would inflate to 10 MiB; the start's budget stops them early,
+    // each member passing until then, the one it cuts not judged.
+    const std::size_t mib = (std::size_t{1} << 20U) + 1 - (std::size_t{1} << 20U) % 258;
+    const bytes member = fixtures::gzip_of_zeros(mib);
+    ASSERT_EQ(qvinfo::check_integrity(member).verdict, integrity::passed);
+    bytes members;
+    for (int i = 0; i < 10; ++i) {
+        fixtures::append(members, member);
+    }
+    const auto view = qvinfo::check_integrity(members);
+    EXPECT_EQ(view.verdict, integrity::passed);
+    EXPECT_GE(view.passes, 3U);
+    EXPECT_LE(view.passes, 4U);
+    EXPECT_LT(view.checked, members.size());
+}
+
+TEST(Integrity, APdfStreamInsideAnotherCountsOnce) {
+    if (!qvinfo::checks_inflate()) {
+        GTEST_SKIP() << "this build has no zlib to inflate with";
+    }
+    // An object's stream whose own bytes hold "stream" and a zlib stream:
+    // one check passed, not two.
+    const bytes inner = fixtures::zlib_of(text("a few words"));
+    const bytes outer = fixtures::zlib_of(joined(text("stream\n"), inner));
+    const auto view = qvinfo::check_integrity(pdf_with(outer));
+    EXPECT_EQ(view.verdict, integrity::passed);
+    EXPECT_EQ(view.passes, 1U);
+}
+
 TEST(Integrity, CheckedReachesTheCutOrTheEnd) {
     const bytes png = fixtures::png_of(fixtures::random_bytes(3000, 5));
     EXPECT_EQ(qvinfo::check_integrity(png).checked, png.size());

@@ -147,6 +147,11 @@ std::vector<judged_case> named_starts() {
         {"dos text", of("line one\r\nline two\r\n"), "ASCII text, with CRLF line terminators",
          "text/plain"},
         {"one line", of("no line end"), "ASCII text, with no line terminators", "text/plain"},
+        // A vertical tab is text to file(1), as the other line-moving controls are.
+        {"vertical tab",
+         of("form\x0B"
+            "feed\n"),
+         "ASCII text", "text/plain"},
         {"long line", of(std::string(400, 'x') + "\n"), "ASCII text, with very long lines (400)",
          "text/plain"},
         {"utf-8",
