@@ -87,4 +87,20 @@ const method_record* find_method(char option) {
     return nullptr;
 }
 
+std::string_view fault_message(header_fault fault, const method_record& method) {
+    switch (fault) {
+    case header_fault::none:
+        return {};
+    case header_fault::password_wrong:
+        return messages::password_wrong;
+    case header_fault::not_coded:
+        return messages::not_coded;
+    case header_fault::other_version:
+        return messages::other_version;
+    case header_fault::other_method:
+        break;
+    }
+    return method.mismatch_message;
+}
+
 } // namespace codec

@@ -1,6 +1,7 @@
 #pragma once
 // The method records: everything the passes need to know about a method, so
 // each pass is written once for all of them.
+#include "header.h"
 #include "transforms.h"
 
 #include <array>
@@ -43,5 +44,8 @@ extern const method_record k_code;
 // The record whose option letters hold the first character of an option
 // argument, or nullptr.
 const method_record* find_method(char option);
+
+// The decoder's words for the header check that failed; empty for none.
+std::string_view fault_message(header_fault fault, const method_record& method);
 
 } // namespace codec

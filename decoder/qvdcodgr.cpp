@@ -9,22 +9,6 @@ namespace {
 
 codec::method_key g_key;
 
-qvrun::failure header_failure(codec::header_fault fault, const codec::method_record& method) {
-    switch (fault) {
-    case codec::header_fault::none:
-        return std::nullopt;
-    case codec::header_fault::password_wrong:
-        return codec::messages::password_wrong;
-    case codec::header_fault::not_coded:
-        return codec::messages::not_coded;
-    case codec::header_fault::other_version:
-        return codec::messages::other_version;
-    case codec::header_fault::other_method:
-        return method.mismatch_message;
-    }
-    return method.mismatch_message;
-}
-
 } // namespace
 
 qvrun::failure qvdecode_pass(const codec::method_record& method, const char* source_filename,
@@ -42,9 +26,9 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
         return method.header_read_message;
     }
     header = codec::read_header(std::span(image).first(got.count));
-    if (auto failed = header_failure(
-            codec::check_header(header, password.checksum, method.header_letter), method)) {
-        return failed;
+    const auto fault = codec::check_header(header, password.checksum, method.header_letter);
+    if (fault != codec::header_fault::none) {
+        return codec::fault_message(fault, method);
     }
     // A file too short to hold a header can pass the checks (its missing
     // bytes count as zero), but it holds no data to decode.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ std::optional<json_object> parse_json_object(const std::string& line);
 
 // The objects of `lines`; a line that is not such an object fails the test.
 std::vector<json_object> parse_json_lines(const std::string& lines);
+
+// What qvinfo printed, line by line.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 class QvinfoTest : public ProgramTest {
   protected:
