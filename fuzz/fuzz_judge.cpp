@@ -1,5 +1,6 @@
 // The judge built in, on any bytes: it names something ("data" at worst),
-// reads nothing past them, and calls text only what text's bytes allow.
+// reads nothing past them, and calls text only what text's bytes allow (a
+// vertical tab among them, as file(1) has it).
 #include "qvinfo/signature_judge.h"
 
 #include <cstddef>
@@ -15,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool controls = [&] {
         for (const std::uint8_t b : bytes) {
-            if (b < 0x07 || b == 0x0B || (b >= 0x0E && b < 0x1B) || (b > 0x1B && b < 0x20) ||
-                b == 0x7F) {
+            if (b < 0x07 || (b >= 0x0E && b < 0x1B) || (b > 0x1B && b < 0x20) || b == 0x7F) {
                 return true;
             }
         }
