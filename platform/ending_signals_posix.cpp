@@ -76,7 +76,7 @@ extern "C" void clean_up_then_end(int signal_number, siginfo_t* info, void*) {
     sigset_t only_this;
     sigemptyset(&only_this);
     sigaddset(&only_this, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &only_this, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &only_this, nullptr);
 }
 
 void install_handlers() {

@@ -238,8 +238,8 @@ extern "C" void restore_and_stop(int signal_number) {
     sigemptyset(&only_this);
     sigaddset(&only_this, signal_number);
     (void)::raise(signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &only_this, nullptr); // stops here until SIGCONT
-    ::sigprocmask(SIG_BLOCK, &only_this, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &only_this, nullptr); // stops here until SIGCONT
+    ::pthread_sigmask(SIG_BLOCK, &only_this, nullptr);
     g_resumed = 1; // also when the stop was dropped (an orphaned job)
     const struct sigaction again = stopping_action();
     ::sigaction(signal_number, &again, nullptr);
