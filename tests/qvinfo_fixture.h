@@ -3,6 +3,8 @@
 // line, each flat: strings, numbers, true, false and null, read strictly.
 #include "program_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -33,8 +35,14 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 
 class QvinfoTest : public ProgramTest {
   protected:
+    // With the Linux qvdecode on PATH, as where the programs are installed,
+    // so that the commands name it by its name.
     static process_result qvinfo(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{QVINFO};
+        const std::string programs =
+            std::filesystem::path(linux_programs().qvdecode).parent_path().string();
+        const char* search_path = std::getenv("PATH");
+        std::vector<std::string> argv{
+            "/usr/bin/env", "PATH=" + programs + ":" + (search_path ? search_path : ""), QVINFO};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_process(argv);
     }

@@ -361,9 +361,73 @@ TEST_F(QvinfoReportRun, APipeOrADeviceNameGetsACommandWithAFileToName) {
                                "\"$0\" --recover --top 1 /dev/stdin < \"$1\""}) {
         const auto run = run_process({"/bin/sh", "-c", script, QVINFO, path("coded")});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("\n  qvdecode X FILE decoded '"), std::string::npos)
-            << script << "\n"
-            << run.out;
+        EXPECT_NE(run.out.find("qvdecode X FILE decoded '"), std::string::npos) << script << "\n"
+                                                                                << run.out;
+    }
+}
+
+// The JSON candidates carry what the table shows: its words, the method and
+// the ready command, which decodes as printed.
+TEST_F(QvinfoReportRun, JsonCandidatesCarryConfidenceMethodAndTheirCommand) {
+    write_file(path("source"), prose(4000));
+    qvcode({"S", path("source"), path("report.qvc"), "a pass phrase"});
+    const auto table = qvinfo({"--recover", "--wide", "--top", "3", path("report.qvc")});
+    const auto json =
+        parse_json_lines(qvinfo({"--recover", "--json", "--top", "3", path("report.qvc")}).out);
+    const auto rows = lines_of(table.out);
+    ASSERT_EQ(json.size(), 3U);
+    ASSERT_GE(rows.size(), 4U) << table.out;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        SCOPED_TRACE(rows[i + 1]);
+        EXPECT_EQ(json[i].at("method").text, "Cipher");
+        const std::string words = json[i].at("confidence").text;
+        EXPECT_EQ(rows[i + 1].substr(6, words.size() + 2), words + "  ");
+        EXPECT_TRUE(rows[i + 1].ends_with("  " + json[i].at("command").text));
+    }
+    EXPECT_EQ(json[0].at("confidence").text, "almost certain");
+    const std::string command = json[0].at("command").text;
+    EXPECT_TRUE(command.starts_with("qvdecode S ")) << command;
+    EXPECT_EQ(paste(command).status, 4) << command;
+    EXPECT_EQ(read_file(path("report")), prose(4000));
+}
+
+// Run by a path, qvinfo names the qvdecode beside it unless the shell would
+// find that very one by its name.
+TEST_F(QvinfoReportRun, CommandsNameTheDecoderBesideQvinfoWhenPathLacksIt) {
+    namespace fs = std::filesystem;
+    fs::create_directories(path("my tools"));
+    fs::copy_file(QVINFO, path("my tools/qvinfo"));
+    fs::copy_file(linux_programs().qvdecode, path("my tools/qvdecode"));
+    write_file(path("source"), prose(3000));
+    qvcode({"X", path("source"), path("coded"), "secret"});
+    const std::string other = fs::path(linux_programs().qvdecode).parent_path().string();
+    struct path_case {
+        std::string search_path;
+        std::string program; // how qvinfo is started
+        std::string decoder; // what its command starts with
+    };
+    const path_case cases[] = {
+        {"/usr/bin:/bin", path("my tools/qvinfo"), qvinfo::shell_word(path("my tools/qvdecode"))},
+        {path("my tools") + ":/usr/bin:/bin", path("my tools/qvinfo"), "qvdecode"},
+        // Another qvdecode first on PATH is not the pair of this qvinfo.
+        {other + ":/usr/bin:/bin", path("my tools/qvinfo"),
+         qvinfo::shell_word(path("my tools/qvdecode"))},
+        {path("my tools") + ":/usr/bin:/bin", "qvinfo", "qvdecode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search_path + " " + c.program);
+        fs::remove(path("coded.out"));
+        const auto run = run_process({"/usr/bin/env", "PATH=" + c.search_path, c.program,
+                                      "--recover", "--json", "--top", "1", path("coded")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto json = parse_json_lines(run.out);
+        ASSERT_EQ(json.size(), 1U);
+        const std::string command = json[0].at("command").text;
+        EXPECT_TRUE(command.starts_with(c.decoder + " X ")) << command;
+        const auto decoded = run_process(
+            {"/bin/bash", "-c", "PATH=" + qvinfo::shell_word(c.search_path) + "\n" + command});
+        EXPECT_EQ(decoded.status, 2) << command << decoded.err;
+        EXPECT_EQ(read_file(path("coded.out")), prose(3000)) << command;
     }
 }
 

@@ -5,6 +5,8 @@
 // qvinfo, which judges by the signatures built in.
 #include "pane_text.h"
 #include "program_fixture.h"
+#include "qvinfo/windows_shells.h"
+#include "screen/cp437.h"
 #include "screen/mygrrou.h"
 #include "screen/textscreen.h"
 #include "tmux_pane.h"
@@ -377,6 +379,107 @@ TEST_F(WindowsConsole, FailureLinesAndTheConsoleAsDestination) {
         EXPECT_FALSE(shows_the_frame(term));
         EXPECT_EQ(row_text(term, 1), "decoded");
     }
+}
+
+// The cmd.exe lines qvinfo prints, pasted into wine's cmd.exe: fed on its
+// standard input in the console's code page (437), as a paste reaches it,
+// with a variable set that a %FOO% in a password must not expand.
+class WindowsCmd : public WindowsPrograms {
+  protected:
+    process_result in_cmd(const std::vector<std::string>& lines) {
+        std::string script = "set FOO=expanded\r\n";
+        for (const auto& line : lines) {
+            for (std::size_t i = 0; i < line.size();) {
+                const auto c = static_cast<unsigned char>(line[i]);
+                const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                char32_t glyph = n == 1 ? c : c & (0x7FU >> n);
+                for (std::size_t k = 1; k < n; ++k) {
+                    glyph = (glyph << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3FU);
+                }
+                const auto byte =
+                    n == 1 ? std::optional<std::uint8_t>(c) : screen::cp437_high_byte(glyph);
+                EXPECT_TRUE(byte.has_value()) << line;
+                script += static_cast<char>(byte.value_or('?'));
+                i += n;
+            }
+            script += "\r\n";
+        }
+        script += "exit\r\n";
+        write_file(path("script"), bytes(script.begin(), script.end()));
+        return run_process(command_for(windows(), "cmd.exe", {}), path("script"));
+    }
+    std::string line_for(const std::string& coded, const std::string& out,
+                         const std::string& password) const {
+        const auto typed = qvinfo::typed_password(password);
+        EXPECT_TRUE(typed.has_value());
+        const auto line = qvinfo::cmd_line(
+            path_for(windows(), QV_WINDOWS_QVDECODE),
+            {"S", path_for(windows(), coded), path_for(windows(), out), typed.value_or("")});
+        EXPECT_FALSE(line.text.empty()) << line.none;
+        return line.text;
+    }
+};
+
+TEST_F(WindowsCmd, AwkwardPasswordsDecodeAsTheirLinesArePasted) {
+    const bytes source = pattern(3000, 6);
+    write_file(path("src"), source);
+    std::string long_one;
+    while (long_one.size() < 2000) {
+        long_one += "%FOO%&^\"! (x)<y>|z\\\x97\xE1"
+                    "ab";
+    }
+    const std::vector<std::string> passwords = {
+        "pyCUUUr",
+        "it's 50% & \"more\"",
+        "%FOO%",
+        "a%CD%b%",
+        "^caret^^ (x) <y> |z|",
+        "\"",
+        "a\"b\"c",
+        "",
+        "x\\\"",
+        "dir\\ x\\",
+        "!bang!",
+        "\"&\"&\"%FOO%\"",
+        "  two  blanks ",
+        "\x81\x97\xE1 \xFF\xDB",
+        long_one,
+    };
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < passwords.size(); ++i) {
+        const std::string coded = path("a&b (50%) " + std::to_string(i) + ".qvc");
+        ASSERT_EQ(run(linux_programs(), true, {"S", path("src"), coded, passwords[i]}).status, 4);
+        lines.push_back(line_for(coded, path("out" + std::to_string(i)), passwords[i]));
+    }
+    const auto cmd = in_cmd(lines);
+    EXPECT_EQ(cmd.status, 0) << cmd.err;
+    for (std::size_t i = 0; i < passwords.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(read_file(path("out" + std::to_string(i))), source) << cmd.out;
+    }
+}
+
+// What qvinfo.exe prints, under "In cmd.exe", pasted as it stands.
+TEST_F(WindowsCmd, QvinfosOwnCmdLineDecodes) {
+    std::string text;
+    while (text.size() < 9000) {
+        text += "the old notes of the office, kept for years by its owner\n";
+    }
+    write_file(path("src"), bytes(text.begin(), text.end()));
+    ASSERT_EQ(run(linux_programs(), true,
+                  {"S", path("src"), path("notes 50%.qvc"), "a\xFF\xFF\xFF\xFF\xFF\xFF"})
+                  .status,
+              4);
+    const auto info = run_process(command_for(windows(), QV_WINDOWS_QVINFO,
+                                              {"--recover", "--top", "1", path("notes 50%.qvc")}));
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto at = info.out.find("  In cmd.exe");
+    ASSERT_NE(at, std::string::npos) << info.out;
+    const auto start = info.out.find("\n    ", at) + 5;
+    const std::string line = info.out.substr(start, info.out.find('\n', start) - start);
+    const auto cmd = in_cmd({line});
+    EXPECT_EQ(cmd.status, 0) << cmd.err;
+    EXPECT_EQ(read_file(path("notes 50%")), bytes(text.begin(), text.end())) << info.out << cmd.out;
 }
 
 } // namespace
