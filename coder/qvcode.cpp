@@ -4,12 +4,11 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/program_frame.h"
+#include "screen/program_help.h"
 
 namespace {
 
 constexpr const char* k_program = "qvcode";
-constexpr const char* k_purpose =
-    "Codes SOURCE into DESTINATION, a TORVEX 1.2 coded file, under PASSWORD.";
 
 codec::method_key g_key;
 
@@ -49,5 +48,6 @@ qvrun::failure qvcode_pass(const codec::method_record& method, const char* sourc
 }
 
 int qvcode_main(int argc, char** argv) {
-    return qvrun::run({k_program, k_purpose, draw_title, qvcode_pass, false}, argc, argv);
+    return qvrun::run({k_program, mygrrou::k_coder_purpose, draw_title, qvcode_pass, false}, argc,
+                      argv);
 }

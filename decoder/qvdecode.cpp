@@ -2,14 +2,13 @@
 
 #include "qvdcodgr.h"
 #include "screen/program_frame.h"
+#include "screen/program_help.h"
 
 codec::qvc_fileheader header;
 
 namespace {
 
 constexpr const char* k_program = "qvdecode";
-constexpr const char* k_purpose =
-    "Decodes SOURCE, a TORVEX 1.2 coded file, into DESTINATION with PASSWORD.";
 
 qvrun::failure decode_into_header(const codec::method_record& method, const char* source_filename,
                                   const char* dest_filename, const codec::password_key& password) {
@@ -23,5 +22,6 @@ void title() {
 }
 
 int qvdecode_main(int argc, char** argv) {
-    return qvrun::run({k_program, k_purpose, title, decode_into_header, true}, argc, argv);
+    return qvrun::run({k_program, mygrrou::k_decoder_purpose, title, decode_into_header, true},
+                      argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "screen/cp437.h"
 #include "screen/mygrrou.h"
 #include "screen/program_frame.h"
+#include "screen/program_help.h"
 #include "screen/textscreen.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@ namespace qvrun {
 namespace {
 
 using mygrrou::k_usage;
-
-// The Code method's line, which the DOS usage lines leave out.
-constexpr const char* k_code_usage = "         F or f 'Code'   Coding";
 
 bool write_text(int fd, std::string_view text) {
     return !platform::write_fully(fd,
@@ -55,20 +53,6 @@ bool showed_failure(std::string_view message, bool with_usage) {
     return showed_centred(std::string(message).c_str(), mygrrou::k_error_row);
 }
 
-std::string help_text(const program& prog) {
-    const std::string name = prog.name;
-    std::string text = "Usage: " + name + " OPTION SOURCE DESTINATION PASSWORD\n" + "       " +
-                       name + " --help | --version\n" + prog.purpose + "\n\n";
-    for (const auto& [row, line] : k_usage) {
-        text.append(line).append("\n");
-    }
-    text.append(k_code_usage).append("\n\n");
-    text += "Only the first character of the option counts. The exit status is 2 after\n"
-            "a Crypt run, 4 after a Cipher run and 8 after a Code run; any other status\n"
-            "is a failure.\n";
-    return text + platform::where_the_manual_is(name);
-}
-
 int answer(std::string_view text) {
     return write_text(platform::k_standard_output, text) ? 0 : 1;
 }
@@ -77,10 +61,11 @@ int answer(std::string_view text) {
 // for every other command line.
 std::optional<int> answer_alone(const program& prog, int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        return answer(help_text(prog));
+        return answer(
+            mygrrou::help_text(prog.name, prog.purpose, platform::where_the_manual_is(prog.name)));
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        return answer(std::string(prog.name) + " " QV_VERSION "\n");
+        return answer(mygrrou::version_text(prog.name));
     }
     return std::nullopt;
 }

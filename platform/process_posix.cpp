@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include "ending_signals_posix.h"
+#include "screen/program_help.h"
 
 #include <csignal>
 #include <cstring>
@@ -40,7 +41,7 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
 }
 
 std::string where_the_manual_is(std::string_view program) {
-    return "The manual page: man " + std::string(program) + "\n";
+    return mygrrou::manual_page_line(program);
 }
 
 } // namespace platform

@@ -46,12 +46,15 @@ async function qv_load() {
     input: () => memory().subarray(x.qv_input(), x.qv_input() + x.qv_slice_size()),
     output: (n) => memory().subarray(x.qv_output(), x.qv_output() + n),
     password(typed) {
-      const utf8 = new TextEncoder().encode(typed).subarray(0, x.qv_password_capacity());
-      memory().set(utf8, x.qv_password_buffer());
-      x.qv_take_password(utf8.length);
+      const utf8 = new TextEncoder().encode(typed);
+      const at = x.qv_password_buffer(utf8.length);
+      memory().set(utf8, at);
+      x.qv_take_password();
     },
     message: () => text(x.qv_message()),
     report: () => text(x.qv_report()),
+    help: (decoder) => text(x.qv_help(decoder)),
+    version: (decoder) => text(x.qv_version(decoder)),
     inspect: (got, size) => JSON.parse(text(x.qv_inspect(got, size))),
     recover: (letter, checksum, length, wanted) =>
       JSON.parse(text(x.qv_recover(letter.charCodeAt(0), checksum, length, wanted))),

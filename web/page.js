@@ -18,6 +18,14 @@
   let result_url = null;
   let busy = false;
 
+  // The frame's lines and the bars are drawn as shapes over their cells, not
+  // as glyphs: a cell is a fraction of a pixel wide and high at most sizes,
+  // and glyphs that end inside a pixel leave seams between cells and rows.
+  // A corner or a side is a shape of one cell; a run of ═ or █ is one shape.
+  const k_shapes = {'█': 'solid', '═': 'h2', '║': 'v2', '╔': 'tl2', '╗': 'tr2', '╚': 'bl2',
+    '╝': 'br2'};
+  const k_one_cell = new Set(['║', '╔', '╗', '╚', '╝']);
+
   function show_screen() {
     const rows = qv.rows();
     const screen = $('screen');
@@ -37,8 +45,10 @@
         }
       };
       for (const [glyph, fg, bg, blink] of row) {
-        const wanted = 'k' + fg + ' g' + bg + (blink ? ' blink' : '');
-        if (wanted !== style) {
+        const shape = k_shapes[glyph];
+        const wanted = 'k' + fg + ' g' + bg + (blink ? ' blink' : '') +
+          (shape ? ' shape ' + shape : '');
+        if (wanted !== style || k_one_cell.has(glyph)) {
           flush();
           run = '';
           style = wanted;
@@ -82,6 +92,11 @@
   }
 
   function describe(info, file) {
+    if (info.cut_short) {
+      const method = info.method ? `, method ${info.method} (${info.letter})` : '';
+      return `${file.name} (${bytes_text(file.size)}) is a coded file cut short${method}: it ends ` +
+        `within its ${k_header_size}-byte header, so it holds no data to decode.`;
+    }
     if (!info.coded) {
       return `${file.name} (${bytes_text(file.size)}) is not a coded file: ${info.reason}. ` +
         'Code it to make one.';

@@ -10,11 +10,12 @@ const k_reading = 2;
 const k_writing = 3;
 const k_reading_header = 4;
 
-// Reads until `length` bytes have come or the file ends.
-function read_fully(fd, buffer, length, position) {
+// Reads on from where the last read ended until `length` bytes have come or
+// the file ends, so a pipe is read as a file is.
+function read_fully(fd, buffer, length) {
   let got = 0;
   while (got < length) {
-    const n = fs.readSync(fd, buffer, got, length - got, position + got);
+    const n = fs.readSync(fd, buffer, got, length - got, null);
     if (n === 0) {
       break;
     }
@@ -39,6 +40,16 @@ function is_same_file(source_stat, name) {
   }
 }
 
+// False for a regular file whose last name was removed while it is open.
+function has_name(fd) {
+  try {
+    const s = fs.fstatSync(fd);
+    return !s.isFile() || s.nlink > 0;
+  } catch {
+    return false;
+  }
+}
+
 // The pass: returns normally after success and after a failure it recorded.
 function pass(qv, source_name, dest_name) {
   const x = qv.exports;
@@ -54,27 +65,16 @@ function pass(qv, source_name, dest_name) {
   if (source_stat.isDirectory()) {
     return fail(k_opening_source);
   }
-  // A pipe or a device has no size to go by and no offsets, and a file of
-  // /proc says 0 but holds data: such a source is read to its end first, as
-  // the programs read it to its end.
-  let whole = null;
-  if (!source_stat.isFile() || source_stat.size === 0) {
-    try {
-      whole = fs.readFileSync(source);
-    } catch {
-      return fail(decoder ? k_reading_header : k_reading);
-    }
-  }
-  const read_at = (buffer, length, position) => whole
-    ? whole.copy(buffer, 0, Math.min(whole.length, position),
-      Math.min(whole.length, position + length))
-    : read_fully(source, buffer, length, position);
+  // A pipe or a device has no size to go by, and a file of /proc says 0 but
+  // holds data: such a source is read to its end, a slice at a time, as the
+  // programs read it.
+  const known = source_stat.isFile() && source_stat.size > 0;
   let offset = 0;
   if (decoder) {
     const image = Buffer.alloc(86);
     let got;
     try {
-      got = read_at(image, image.length, 0);
+      got = read_fully(source, image, image.length);
     } catch {
       return fail(k_reading_header);
     }
@@ -93,6 +93,9 @@ function pass(qv, source_name, dest_name) {
   } catch {
     return fail(k_opening_destination);
   }
+  // A destination whose name goes while it is written (its folder removed)
+  // is a failed write: the data is not where it was asked for.
+  const named = has_name(destination);
   // Coded data is binary and can hold control sequences: it never goes to a
   // terminal, as the programs refuse it.
   if (!decoder && tty.isatty(destination)) {
@@ -106,14 +109,14 @@ function pass(qv, source_name, dest_name) {
   } catch {
     return fail(k_writing);
   }
-  const length = (whole ? whole.length : source_stat.size) - offset;
+  const length = known ? source_stat.size - offset : -1;
   x.qv_begin_data(length);
   const buffer = Buffer.alloc(qv.slice);
-  for (let amountread = 0; amountread < length;) {
-    const asked = Math.min(qv.slice, length - amountread);
+  for (let amountread = 0; length < 0 || amountread < length;) {
+    const asked = length < 0 ? qv.slice : Math.min(qv.slice, length - amountread);
     let got;
     try {
-      got = read_at(buffer, asked, offset + amountread);
+      got = read_fully(source, buffer, asked);
     } catch {
       return fail(k_reading);
     }
@@ -128,20 +131,43 @@ function pass(qv, source_name, dest_name) {
     }
     amountread += got;
     if (got < asked) {
-      return fail(k_reading); // the source ended before its length
+      if (length >= 0) {
+        return fail(k_reading); // the source ended before its length
+      }
+      break;
     }
   }
+  x.qv_end_data();
   fs.closeSync(source);
+  const removed = named && !has_name(destination);
   try {
     fs.closeSync(destination);
   } catch {
+    return fail(k_writing);
+  }
+  if (removed) {
     fail(k_writing);
+  }
+}
+
+// --help or --version alone: the programs' answer on standard output,
+// status 0, or 1 when it cannot be written.
+function answer(text) {
+  try {
+    write_fully(1, Buffer.from(text));
+    return 0;
+  } catch {
+    return 1;
   }
 }
 
 qv_load().then((qv) => {
   const x = qv.exports;
   const args = process.argv.slice(2);
+  if (args.length === 1 && (args[0] === '--help' || args[0] === '--version')) {
+    process.exitCode = answer(args[0] === '--help' ? qv.help(decoder) : qv.version(decoder));
+    return;
+  }
   const option = args.length > 0 && args[0].length > 0 ? Buffer.from(args[0])[0] : 0;
   if (x.qv_start(decoder, args.length + 1, option)) {
     qv.password(args[3]);

@@ -274,6 +274,75 @@ test('recovery finds a password that decodes a Crypt and a Code file', async () 
   }
 });
 
+test('a long password counts whole, as the programs take it', async () => {
+  const source = path.join(dir, 'long-password');
+  fs.writeFileSync(source, h.pattern(40000, 11));
+  const letters = (n) => Array.from({length: n}, (_, i) => String.fromCharCode(97 + (i * 5) % 26))
+    .join('');
+  // 16384 bytes fall inside ü (code page 437) and inside € (UTF-8 as it stands).
+  for (const password of [letters(16484), letters(16383) + 'ü' + letters(50),
+    letters(16382) + '€' + letters(50)]) {
+    const what = `${Buffer.byteLength(password)} bytes`;
+    const reference = by_programs('qvcode', 'S', source, password);
+    await pick('long', fs.readFileSync(source));
+    const coded = await press('#code', 'S', password);
+    assert.equal(coded.state, 'done', what);
+    assert.deepEqual(coded.bytes, reference, what);
+    await pick('long.qvc', reference);
+    const decoded = await press('#decode', 'S', password);
+    assert.equal(decoded.state, 'done', what);
+    assert.deepEqual(decoded.bytes, fs.readFileSync(source), what);
+  }
+});
+
+test('a file cut short within its header is described as a coded file cut short', async () => {
+  const coded = by_programs('qvcode', 'F', path.join(h.vectors, 'crypt_bytes.src'), 'pw');
+  const cases = [
+    {n: 60, says: 'cut60.qvc (60 bytes) is a coded file cut short: it ends within its ' +
+      '86-byte header, so it holds no data to decode.'},
+    {n: 84, says: 'cut84.qvc (84 bytes) is a coded file cut short, method Code (F): it ends ' +
+      'within its 86-byte header, so it holds no data to decode.'},
+  ];
+  for (const c of cases) {
+    await pick(`cut${c.n}.qvc`, coded.subarray(0, c.n));
+    assert.equal(await page.textContent('#info'), c.says);
+  }
+  // A start that is no coded file's is still not one.
+  const other = Buffer.from(coded.subarray(0, 84));
+  other[10] ^= 1;
+  await pick('other.qvc', other);
+  assert.match(await page.textContent('#info'), /^other\.qvc \(84 bytes\) is not a coded file/);
+});
+
+test('the frame and the bars are drawn as shapes that meet, not as glyphs', async () => {
+  const source = path.join(dir, 'shapes');
+  fs.writeFileSync(source, h.pattern(60000));
+  await pick('shapes.qvc', by_programs('qvcode', 'X', source, 'pw'));
+  assert.equal((await press('#decode', 'X', 'pw')).state, 'done');
+  for (const [width, height] of [[1280, 800], [700, 800], [390, 844]]) {
+    await page.setViewportSize({width, height});
+    const found = await page.evaluate(() => {
+      const spans = [...document.querySelectorAll('#screen span')];
+      const lines = spans.filter((s) => /[█═║╔╗╚╝]/.test(s.textContent));
+      const unseen = lines.filter((s) => {
+        const style = getComputedStyle(s);
+        const painted = style.backgroundImage !== 'none' || style.backgroundColor === style.color;
+        return style.webkitTextFillColor === 'rgba(0, 0, 0, 0)' && painted;
+      });
+      // A side of the frame: the column's cells, row after row.
+      const sides = spans.filter((s) => s.textContent === '║').map((s) => s.getBoundingClientRect())
+        .filter((r, i, all) => r.left === all[0].left);
+      const gaps = sides.slice(1).filter((r, i) => r.top !== sides[i].bottom).length;
+      return {lines: lines.length, unseen: unseen.length, sides: sides.length, gaps};
+    });
+    assert.ok(found.lines > 0, `${width}`);
+    assert.equal(found.unseen, found.lines, `${width}: every line and bar a shape`);
+    assert.equal(found.sides, 21, `${width}`);
+    assert.equal(found.gaps, 0, `${width}: the rows of a side meet`);
+  }
+  await page.setViewportSize({width: 1280, height: 800});
+});
+
 test('screenshots at desktop and phone size', async () => {
   const source = path.join(dir, 'shot.txt');
   fs.writeFileSync(source, h.text(90000));

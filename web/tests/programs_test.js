@@ -164,3 +164,122 @@ test('coded data never goes to a terminal; decoded data does, as cat would write
   assert.doesNotMatch(refused, /PRG|TORVEX/);
   assert.match(in_terminal('qvdecode', ['S', coded]), /terminal line\r?\nstatus=4/);
 });
+
+// A shell line's statuses and output; the programs' paths in $web and $native.
+function shell(script, args = []) {
+  const r = child_process.spawnSync('bash', ['-c', script, 'bash', ...args], {
+    encoding: 'latin1', env: {...process.env, web: h.build, native: h.native}});
+  if (r.error) throw r.error;
+  return r;
+}
+
+test('a pipe streams through in constant memory, each byte as the native programs make it', () => {
+  const dir = h.scratch();
+  const n = 512 * 1024 * 1024;
+  // Far less than the stream: what one slice and the module take, not the stream.
+  const bound = n / 4;
+  const source = `seq 1 1000000000 | head -c ${n}`;
+  const peak = (file) => 1024 * Number(fs.readFileSync(file, 'latin1').trim().split('\n').pop());
+  const coded = path.join(dir, 'coded');
+  const back = path.join(dir, 'back');
+  let r = shell(`${source} | /usr/bin/time -f %M -o "$1" node "$web/qvcode.js" F /dev/stdin "$2" pw`,
+    [path.join(dir, 'rss-code'), coded]);
+  assert.equal(r.status, 8, r.stderr);
+  assert.equal(fs.statSync(coded).size, n + 86);
+  assert.ok(peak(path.join(dir, 'rss-code')) < bound, `coding peaked at ${peak(path.join(dir, 'rss-code'))}`);
+  if (h.native) {
+    r = shell(`cmp "$1" <(${source} | "$native/qvcode" F /dev/stdin /dev/stdout pw)`, [coded]);
+    assert.equal(r.status, 0, r.stdout + r.stderr);
+  }
+  r = shell(`cat "$2" | /usr/bin/time -f %M -o "$1" node "$web/qvdecode.js" F /dev/stdin "$3" pw`,
+    [path.join(dir, 'rss-decode'), coded, back]);
+  assert.equal(r.status, 8, r.stderr);
+  assert.ok(peak(path.join(dir, 'rss-decode')) < bound,
+    `decoding peaked at ${peak(path.join(dir, 'rss-decode'))}`);
+  r = shell(`cmp "$1" <(${source})`, [back]);
+  assert.equal(r.status, 0, r.stdout + r.stderr);
+  fs.rmSync(dir, {recursive: true});
+});
+
+test('a long password counts whole, across multi-byte characters, as the native programs take it', () => {
+  const dir = h.scratch();
+  const p = (name) => path.join(dir, name);
+  fs.writeFileSync(p('src'), h.pattern(60000, 5));
+  const letters = (n) => Array.from({length: n}, (_, i) => String.fromCharCode(97 + (i * 7) % 26))
+    .join('');
+  // 16384 bytes fall inside ü (code page 437), € and 😀 (UTF-8 as it stands).
+  const passwords = [letters(16484), letters(16383) + 'ü' + letters(100),
+    letters(16382) + '€' + letters(100), letters(16381) + '😀' + letters(100), letters(100000)];
+  for (const password of passwords) {
+    for (const method of ['X', 'S', 'F']) {
+      const what = `${method} ${Buffer.byteLength(password)} bytes`;
+      const status = h.k_status[method];
+      assert.equal(h.run('qvcode', [method, p('src'), p('coded'), password]).status, status, what);
+      assert.equal(h.run('qvdecode', [method, p('coded'), p('back'), password]).status, status,
+        what);
+      assert.deepEqual(fs.readFileSync(p('back')), fs.readFileSync(p('src')), what);
+      // The first 16384 bytes are another password.
+      const cut = Buffer.from(password).subarray(0, 16384).toString();
+      assert.equal(h.run('qvdecode', [method, p('coded'), p('back'), cut]).stderr,
+        'qvdecode: Password wrong\n', what);
+      if (h.native) {
+        assert.equal(h.run('qvcode', [method, p('src'), p('native'), password], 'native').status,
+          status, what);
+        assert.deepEqual(fs.readFileSync(p('coded')), fs.readFileSync(p('native')), what);
+        fs.rmSync(p('back'));
+        assert.equal(h.run('qvdecode', [method, p('native'), p('back'), password]).status, status,
+          what);
+        assert.deepEqual(fs.readFileSync(p('back')), fs.readFileSync(p('src')), what);
+        fs.rmSync(p('back'));
+        assert.equal(h.run('qvdecode', [method, p('coded'), p('back'), password], 'native').status,
+          status, what);
+        assert.deepEqual(fs.readFileSync(p('back')), fs.readFileSync(p('src')), what);
+      }
+    }
+  }
+});
+
+test('a destination removed while it is written is a failed write, as the native programs say', () => {
+  const dir = h.scratch();
+  const p = (name) => path.join(dir, name);
+  fs.writeFileSync(p('src'), h.pattern(300000, 3));
+  assert.equal(h.run('qvcode', ['S', p('src'), p('coded'), 'pw']).status, 4);
+  // From a FIFO, so the run waits while the destination's folder goes.
+  const removed_midway = (command, input) => shell(`mkfifo "$1/fifo"; mkdir "$1/folder"
+    ${command} S "$1/fifo" "$1/folder/out" pw 2>"$1/err" & exec 3>"$1/fifo"
+    head -c 1000 "$2" >&3
+    for i in $(seq 200); do [ -e "$1/folder/out" ] && break; sleep 0.05; done
+    rm -r "$1/folder"; tail -c +1001 "$2" >&3; exec 3>&-
+    wait $!; echo "status=$?"; cat "$1/err"; rm "$1/fifo"`, [dir, input]).stdout;
+  for (const where of h.native ? ['web', 'native'] : ['web']) {
+    for (const program of ['qvcode', 'qvdecode']) {
+      const command = where === 'web' ? `node "$web/${program}.js"` : `"$native/${program}"`;
+      const input = program === 'qvcode' ? p('src') : p('coded');
+      assert.equal(removed_midway(command, input),
+        `status=1\n${program}: Error in writing to destination file\n`, `${where} ${program}`);
+    }
+  }
+});
+
+test('--help and --version alone answer as the native programs do, status 0', () => {
+  const answer = (where, program, argument, output) => shell(
+    `${where === 'web' ? `node "$web/${program}.js"` : `"$native/${program}"`} ${argument} ` +
+    `${output ? `>${output}` : ''}; echo "status=$?"`);
+  for (const program of ['qvcode', 'qvdecode']) {
+    const help = answer('web', program, '--help');
+    assert.equal(help.stderr, '', program);
+    assert.ok(help.stdout.startsWith(`Usage: ${program} OPTION SOURCE DESTINATION PASSWORD\n`),
+      help.stdout);
+    assert.match(help.stdout, /\n         F or f 'Code'   Coding\n/);
+    assert.ok(help.stdout.endsWith(`\nThe manual page: man ${program}\nstatus=0\n`), help.stdout);
+    const version = answer('web', program, '--version');
+    assert.match(version.stdout, new RegExp(`^${program} \\d+\\.\\d+\\.\\d+\\nstatus=0\\n$`));
+    for (const argument of ['--help', '--version']) {
+      assert.equal(answer('web', program, argument, '/dev/full').stdout, 'status=1\n', argument);
+      if (h.native) {
+        assert.equal(answer('web', program, argument).stdout,
+          answer('native', program, argument).stdout, `${program} ${argument}`);
+      }
+    }
+  }
+});
