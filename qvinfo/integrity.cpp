@@ -97,11 +97,6 @@ integrity_view check_png(bytes_view b) {
     }
 }
 
-// Inflating more than this much for one start is not worth the time: a
-// start of highly compressed data might otherwise unfold into gigabytes,
-// and one of many small members or streams into as much in all.
-constexpr std::size_t k_most_inflated = std::size_t{4} << 20U;
-
 #if QV_HAVE_ZLIB
 
 // A deflate stream inflated from `at` to its end, under zlib's window bits:
@@ -153,21 +148,28 @@ inflated inflate_from(bytes_view b, std::size_t at, int window_bits, std::size_t
 }
 
 // Members one after the other, each closed by its CRC-32 and length.
+// zlib reads a stream's bytes in order and no further than where it stops,
+// so the verdict rests on the bytes up to the end of the last member tried
+// and the magic number looked for after it.
 integrity_view check_gzip(bytes_view b, std::size_t& budget) {
     tally t;
     std::size_t at = 0;
+    const auto read = [&](integrity_view view, std::size_t to) {
+        view.read = std::min(b.size(), std::max(to, at + 2));
+        return view;
+    };
     while (starts_with(b, "\x1F\x8B", at)) {
         const inflated member = inflate_from(b, at, 16 + MAX_WBITS, budget);
         if (member.how == inflated::broken) {
-            return t.fail();
+            return read(t.fail(), member.end);
         }
         if (member.how == inflated::cut) {
-            return t.cut(member.end);
+            return read(t.cut(member.end), member.end);
         }
         t.pass(member.end);
         at = member.end;
     }
-    return t.view;
+    return read(t.view, at);
 }
 
 bool zlib_header_at(bytes_view b, std::size_t at) {
@@ -188,6 +190,11 @@ std::size_t check_zlib_at(bytes_view b, std::size_t at, tally& t, bool& done, st
         t.pass(stream.end);
     }
     return stream.end;
+}
+
+bool is_zlib_start(bytes_view b) {
+    // "x^" may as well begin text.
+    return zlib_header_at(b, 0) && b[0] == 0x78 && b[1] != '^';
 }
 
 // A PDF's compressed streams are zlib streams, each after "stream" and a
@@ -303,6 +310,32 @@ integrity_view check_bzip2(bytes_view b) {
     return t.cut(10);
 }
 
+enum class format { none, png, zip, bzip2, gzip, pdf, zlib };
+
+format format_of(bytes_view start) {
+    if (starts_with(start, "\x89PNG\r\n\x1A\n")) {
+        return format::png;
+    }
+    if (starts_with(start, "PK\x03\x04")) {
+        return format::zip;
+    }
+    if (starts_with(start, "BZh")) {
+        return format::bzip2;
+    }
+#if QV_HAVE_ZLIB
+    if (starts_with(start, "\x1F\x8B")) {
+        return format::gzip;
+    }
+    if (starts_with(start, "%PDF")) {
+        return format::pdf;
+    }
+    if (is_zlib_start(start)) {
+        return format::zlib;
+    }
+#endif
+    return format::none;
+}
+
 } // namespace
 
 std::uint32_t crc32_of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
@@ -324,31 +357,50 @@ double integrity_evidence(const integrity_view& view) {
 }
 
 integrity_view check_integrity(std::span<const std::uint8_t> start) {
-    [[maybe_unused]] std::size_t budget = k_most_inflated;
-    if (starts_with(start, "\x89PNG\r\n\x1A\n")) {
-        return check_png(start);
-    }
-    if (starts_with(start, "PK\x03\x04")) {
-        return check_zip(start, budget);
-    }
-    if (starts_with(start, "BZh")) {
-        return check_bzip2(start);
-    }
+    std::size_t budget = k_most_inflated;
+    return check_integrity(start, budget);
+}
+
+integrity_view check_integrity(std::span<const std::uint8_t> start, std::size_t& budget) {
+    // What the checks read is the whole start but where they tell otherwise.
+    const auto whole = [&](integrity_view view) {
+        view.read = start.size();
+        return view;
+    };
+    switch (format_of(start)) {
+    case format::png:
+        return whole(check_png(start));
+    case format::zip:
+        return whole(check_zip(start, budget));
+    case format::bzip2:
+        return whole(check_bzip2(start));
 #if QV_HAVE_ZLIB
-    if (starts_with(start, "\x1F\x8B")) {
+    case format::gzip:
         return check_gzip(start, budget);
-    }
-    if (starts_with(start, "%PDF")) {
-        return check_pdf(start, budget);
-    }
-    if (zlib_header_at(start, 0) && start[0] == 0x78 && start[1] != '^') {
-        // "x^" may as well begin text.
+    case format::pdf:
+        return whole(check_pdf(start, budget));
+    case format::zlib: {
         tally t;
         bool done = false;
-        check_zlib_at(start, 0, t, done, budget);
+        t.view.read = std::max<std::size_t>(check_zlib_at(start, 0, t, done, budget), 2);
         return t.view;
     }
 #endif
+    default:
+        break;
+    }
+    return {};
+}
+
+bool has_checks(std::span<const std::uint8_t> start) {
+    return format_of(start) != format::none;
+}
+
+byte_range unchecked_bytes(std::span<const std::uint8_t> start) {
+    constexpr std::uint8_t k_header_crc = 2;
+    if (starts_with(start, "\x1F\x8B") && start.size() >= 10 && (start[3] & k_header_crc) == 0) {
+        return {4, 6};
+    }
     return {};
 }
 

@@ -21,11 +21,19 @@ struct integrity_view {
     integrity verdict = integrity::none;
     std::size_t checked = 0; // bytes of the start found sound before the end or a failure
     std::size_t passes = 0;  // complete checks passed
+    // The bytes from the front that the checks read: a start alike in them,
+    // but for unchecked_bytes, checks alike under the same budget.
+    std::size_t read = 0;
 };
 
 // What the checks passed say for a start, in nats: a 32-bit check that a
 // wrong key's bytes pass by chance once in 2^32 is worth ln 2^32.
 double integrity_evidence(const integrity_view& view);
+
+// The most one start is inflated to check it: a start of highly compressed
+// data might otherwise unfold into gigabytes, and one of many small members
+// or streams into as much in all.
+inline constexpr std::size_t k_most_inflated = std::size_t{4} << 20U;
 
 // Checks what `start` holds of a PNG, gzip, zlib or ZIP file, a PDF's
 // compressed streams, or a bzip2 file's header. A chunk,
@@ -34,6 +42,24 @@ double integrity_evidence(const integrity_view& view);
 // checks are left out but for what needs no inflating (PNG, stored ZIP
 // entries).
 integrity_view check_integrity(std::span<const std::uint8_t> start);
+
+// The same, inflating at most `budget` bytes, shared by all the start's
+// streams, and taking what it inflates off `budget`; a stream that reaches
+// it is cut there, as a stream the start's end cuts.
+integrity_view check_integrity(std::span<const std::uint8_t> start, std::size_t& budget);
+
+// Whether `start` begins as a format check_integrity checks; for any other
+// start it finds integrity::none and costs nothing.
+bool has_checks(std::span<const std::uint8_t> start);
+
+// Bytes of a start that no check reads: a gzip member's modification time,
+// extra flags and system (bytes 4 to 9), unless its header carries a CRC of
+// its own. Starts that differ only there check alike.
+struct byte_range {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+byte_range unchecked_bytes(std::span<const std::uint8_t> start);
 
 // Whether this build inflates compressed data to check it (it has zlib).
 bool checks_inflate();

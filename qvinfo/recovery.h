@@ -3,7 +3,8 @@
 // is stored, and the key is the checksum plus the password's length, so the
 // keys a password with that checksum can give are the candidates: every
 // Crypt key byte (255), every Cipher shift (6), the Code key of every length
-// from 1 to 4096. Each candidate decodes the start of the data in memory and
+// from 1 to 4096, and of length 0 where the checksum is the empty
+// password's, 0. Each candidate decodes the start of the data in memory and
 // is judged by what comes out.
 #include "codec/methods.h"
 #include "evidence.h"
@@ -24,6 +25,10 @@ inline constexpr std::size_t k_recovery_start = 65536;
 
 // The longest password whose Code key is a candidate.
 inline constexpr std::size_t k_longest_code_password = 4096;
+
+// No file has more candidates than this: a Code key for every length from
+// 0 to the longest.
+inline constexpr std::size_t k_most_candidates = k_longest_code_password + 1;
 
 class password_maker;
 
@@ -47,15 +52,26 @@ struct recovered {
     double score = 0;        // evidence for the decoded start, in nats; higher is better
 };
 
+// What a search did, counted so that tests and benchmarks can tell how
+// much work a file asks for without timing it.
+struct search_work {
+    std::size_t checked = 0;  // starts whose formats' own checks ran
+    std::size_t inflated = 0; // bytes those checks inflated, in all
+};
+
 // The best `wanted` candidates for a file coded with `method` under a
 // password with `checksum`, whose data begins with `start`, best first.
 // Keys that decode the start alike are one candidate, with the shortest
 // password among them. Candidates are judged by up to `threads` workers
 // (0: one per core, at most 8), each with a judge of its own from
 // `make_judge`; with one, everything runs on the calling thread and no
-// thread is started. The answer is the same for any number.
+// thread is started. The answer is the same for any number. Starts that
+// the formats' own checks read alike are checked once, and all the checks
+// together inflate a few starts' worth of compressed data at most; `work`,
+// if given, receives what was done.
 std::vector<recovered> recover(const codec::method_record& method, std::uint32_t checksum,
                                std::span<const std::uint8_t> start, std::size_t wanted,
-                               const judge_factory& make_judge, std::size_t threads = 0);
+                               const judge_factory& make_judge, std::size_t threads = 0,
+                               search_work* work = nullptr);
 
 } // namespace qvinfo

@@ -105,6 +105,58 @@ inline bytes deflated_zeros(std::size_t n) {
     return out;
 }
 
+// The same in one dynamic-Huffman block whose codes give a copy of 258
+// bytes two bits, about 1030 bytes of zeros to a byte, as gzip -9 squeezes
+// them: a literal zero (10), then length 258 (0) from one back (0), then
+// the end of the block (11).
+inline bytes squeezed_zeros(std::size_t n) {
+    bytes out;
+    std::uint32_t bits = 0;
+    int used = 0;
+    const auto put = [&](std::uint32_t value, int count, bool code) {
+        for (int i = 0; i < count; ++i) {
+            const int bit = code ? count - 1 - i : i;
+            bits |= ((value >> bit) & 1U) << used;
+            if (++used == 8) {
+                out.push_back(static_cast<std::uint8_t>(bits));
+                bits = 0;
+                used = 0;
+            }
+        }
+    };
+    put(1, 1, false);  // the last block
+    put(2, 2, false);  // dynamic Huffman codes
+    put(29, 5, false); // 286 literal and length codes
+    put(0, 5, false);  // 1 distance code
+    put(14, 4, false); // 18 code length codes, in their order 16, 17, 18, 0, 8, ..., 1
+    for (const std::uint32_t length :
+         {0U, 0U, 1U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 2U, 0U, 2U}) {
+        put(length, 3, false); // 18: 0, 1: 10, 2: 11
+    }
+    // Code lengths: literal 0 is 2, 1 to 255 none, 256 is 2, 257 to 284
+    // none, 285 (length 258) is 1; distance code 0 is 1.
+    put(3, 2, true);
+    put(0, 1, true);
+    put(138 - 11, 7, false);
+    put(0, 1, true);
+    put(117 - 11, 7, false);
+    put(3, 2, true);
+    put(0, 1, true);
+    put(28 - 11, 7, false);
+    put(2, 2, true);
+    put(2, 2, true);
+    put(2, 2, true); // literal 0
+    for (std::size_t done = 1; done < n; done += 258) {
+        put(0, 1, true); // length 258
+        put(0, 1, true); // distance 1
+    }
+    put(3, 2, true); // end of block
+    if (used > 0) {
+        out.push_back(static_cast<std::uint8_t>(bits));
+    }
+    return out;
+}
+
 inline bytes gzip_of_zeros(std::size_t n) {
     bytes out{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
     append(out, deflated_zeros(n));

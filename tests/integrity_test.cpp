@@ -128,6 +128,66 @@ TEST(Integrity, AStartInflatesAFewMiBInAllHoweverManyStreamsItHolds) {
     EXPECT_LT(view.checked, members.size());
 }
 
+// What the checks say they read is all they rest on: a gzip start changed
+// past that, or in its header's time, flags and system, checks alike, and
+// under the same budget inflates as much. A header with a CRC of its own
+// has no bytes left unread, and a format read whole reads the whole start.
+TEST(Integrity, AStartChangedWhereTheChecksDoNotReadChecksAlike) {
+    if (!qvinfo::checks_inflate()) {
+        GTEST_SKIP() << "this build has no zlib to inflate with";
+    }
+    bytes squeezed{0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 2, 3};
+    fixtures::append(squeezed, fixtures::squeezed_zeros(std::size_t{1} << 30U));
+    squeezed.resize(65536);
+    struct read_case {
+        const char* name;
+        bytes start;
+        std::size_t budget;
+    };
+    const read_case cases[] = {
+        {"squeezed zeros, cut by the budget", squeezed, qvinfo::k_most_inflated},
+        {"squeezed zeros, a small budget", squeezed, 1000},
+        {"squeezed zeros, no budget", squeezed, 0},
+        {"two members", joined(fixtures::gzip_of(text("one")), fixtures::gzip_of(text("two"))),
+         qvinfo::k_most_inflated},
+        {"a member and text", joined(fixtures::gzip_of(text("one")), text("trailing words")),
+         qvinfo::k_most_inflated},
+    };
+    for (const read_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t budget = c.budget;
+        const auto view = qvinfo::check_integrity(c.start, budget);
+        ASSERT_GE(view.read, 2U);
+        ASSERT_LE(view.read, c.start.size());
+        const qvinfo::byte_range unread = qvinfo::unchecked_bytes(c.start);
+        EXPECT_EQ(unread.at, 4U);
+        EXPECT_EQ(unread.size, 6U);
+        std::vector<bytes> alike;
+        if (view.read < c.start.size()) {
+            alike.push_back(flipped(c.start, view.read));
+            alike.push_back(flipped(c.start, c.start.size() - 1));
+        }
+        bytes header = c.start;
+        std::fill(header.begin() + 4, header.begin() + 10, 0x5A);
+        alike.push_back(header);
+        for (const bytes& other : alike) {
+            std::size_t other_budget = c.budget;
+            const auto other_view = qvinfo::check_integrity(other, other_budget);
+            EXPECT_EQ(other_view.verdict, view.verdict);
+            EXPECT_EQ(other_view.checked, view.checked);
+            EXPECT_EQ(other_view.passes, view.passes);
+            EXPECT_EQ(other_view.read, view.read);
+            EXPECT_EQ(other_budget, budget);
+        }
+    }
+    bytes with_crc = fixtures::gzip_of(text("one"));
+    with_crc[3] = 2;
+    EXPECT_EQ(qvinfo::unchecked_bytes(with_crc).size, 0U);
+    const bytes png = fixtures::png_of(fixtures::random_bytes(300, 1));
+    EXPECT_EQ(qvinfo::check_integrity(png).read, png.size());
+    EXPECT_EQ(qvinfo::check_integrity(text("plain text")).read, 0U);
+}
+
 TEST(Integrity, APdfStreamInsideAnotherCountsOnce) {
     if (!qvinfo::checks_inflate()) {
         GTEST_SKIP() << "this build has no zlib to inflate with";

@@ -38,11 +38,16 @@ class QvinfoTest : public ProgramTest {
     // With the Linux qvdecode on PATH, as where the programs are installed,
     // so that the commands name it by its name.
     static process_result qvinfo(const std::vector<std::string>& args) {
+        return run_with_programs_on_path(QVINFO, args);
+    }
+
+    static process_result run_with_programs_on_path(const std::string& program,
+                                                    const std::vector<std::string>& args) {
         const std::string programs =
             std::filesystem::path(linux_programs().qvdecode).parent_path().string();
         const char* search_path = std::getenv("PATH");
         std::vector<std::string> argv{
-            "/usr/bin/env", "PATH=" + programs + ":" + (search_path ? search_path : ""), QVINFO};
+            "/usr/bin/env", "PATH=" + programs + ":" + (search_path ? search_path : ""), program};
         argv.insert(argv.end(), args.begin(), args.end());
         return run_process(argv);
     }

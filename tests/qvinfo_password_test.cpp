@@ -163,4 +163,42 @@ TEST(PasswordFor, CryptAndCipherKeysGetLettersAndDigits) {
     }
 }
 
+// The empty password has checksum 0 and key 0. Under that checksum every
+// key it decodes as (Crypt key 0 and 255, 510, ...; the Cipher shift of
+// key 0) gets it, being shorter than any other; no other key and no other
+// checksum does.
+TEST(PasswordFor, TheEmptyPasswordForTheKeysItGives) {
+    ASSERT_EQ(codec::make_password_key("").checksum, 0U);
+    ASSERT_EQ(codec::make_password_key("").passnum, 0U);
+    const std::int16_t empty_shift = codec::cipher_key_schedule(0)[6];
+    struct key_case {
+        const codec::method_record* method;
+        std::uint32_t checksum;
+        std::uint32_t passnum;
+        bool empty;
+    };
+    std::vector<key_case> cases{
+        {&codec::k_crypt, 0, 0, true},    {&codec::k_crypt, 0, 255, true},
+        {&codec::k_crypt, 0, 510, true},  {&codec::k_crypt, 0, 1, false},
+        {&codec::k_crypt, 0, 254, false}, {&codec::k_crypt, 255, 255, false},
+        {&codec::k_cipher, 0, 0, true},   {&codec::k_cipher, 7, 7, false},
+        {&codec::k_code, 0, 0, true},     {&codec::k_code, 0, 1, false},
+    };
+    // A 1-character password's checksum is 0 too: under it, the other shifts
+    // get passwords of their own.
+    for (std::uint32_t length = 1; length < 40; ++length) {
+        cases.push_back(
+            {&codec::k_cipher, 0, length, codec::cipher_key_schedule(length)[6] == empty_shift});
+    }
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(std::string(c.method->name) + " checksum " + std::to_string(c.checksum) +
+                     " key " + std::to_string(c.passnum));
+        qvinfo::password_maker maker(c.checksum);
+        const auto password = qvinfo::password_for(*c.method, c.checksum, c.passnum, maker);
+        ASSERT_TRUE(password.has_value());
+        EXPECT_EQ(password->empty(), c.empty) << *password;
+        EXPECT_EQ(codec::make_password_key(*password).checksum, c.checksum);
+    }
+}
+
 } // namespace
