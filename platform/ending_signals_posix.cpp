@@ -52,16 +52,20 @@ bool is_fault_signal(int signal_number) {
 }
 
 constexpr std::size_t k_most_cleanups = 4;
-std::array<std::atomic<ending_cleanup>, k_most_cleanups> g_cleanups{};
+using cleanup_slots = std::array<std::atomic<ending_cleanup>, k_most_cleanups>;
+// By stage, in the order they run.
+std::array<cleanup_slots, 2> g_cleanups{};
 // What each signal did before, by its number (no system has 128 signals).
 std::array<struct sigaction, 128> g_before{};
 
 extern "C" void clean_up_then_end(int signal_number, siginfo_t* info, void*) {
     const int saved_errno = errno;
-    for (const auto& cleanup : g_cleanups) {
-        const ending_cleanup run = cleanup.load(std::memory_order_relaxed);
-        if (run != nullptr) {
-            run();
+    for (const auto& stage : g_cleanups) {
+        for (const auto& cleanup : stage) {
+            const ending_cleanup run = cleanup.load(std::memory_order_relaxed);
+            if (run != nullptr) {
+                run();
+            }
         }
     }
     ::sigaction(signal_number, &g_before[static_cast<std::size_t>(signal_number)], nullptr);
@@ -103,9 +107,9 @@ void install_handlers() {
 
 } // namespace
 
-void run_before_ending_signals(ending_cleanup cleanup) {
+void run_before_ending_signals(ending_cleanup cleanup, cleanup_stage stage) {
     static bool installed = false;
-    for (auto& slot : g_cleanups) {
+    for (auto& slot : g_cleanups[stage == cleanup_stage::files ? 0 : 1]) {
         ending_cleanup expected = nullptr;
         if (slot.load() == cleanup || slot.compare_exchange_strong(expected, cleanup)) {
             break;

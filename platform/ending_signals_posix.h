@@ -8,14 +8,20 @@ namespace platform {
 // Something to undo before the process ends: only async-signal-safe calls.
 using ending_cleanup = void (*)();
 
+// When a cleanup runs: those that only call the file system go first, so
+// that what they undo is undone even where a device's cleanup is slow.
+enum class cleanup_stage { files, devices };
+
 // From the first call until the process ends, every catchable signal whose
 // default action ends it (the job-control stops excepted) runs each cleanup
-// given so far, in the order given, then ends the process as it would have:
-// the action it had before is put back and the signal raised again, or, for a
-// fault the processor raised, the faulting instruction runs again. Signals
-// ignored at the first call stay ignored (nohup, and the programs' own
-// SIGPIPE and SIGXFSZ). A cleanup given twice runs once; at most a few fit.
-void run_before_ending_signals(ending_cleanup cleanup);
+// given so far, the files' stage before the devices', each stage in the order
+// given, then ends the process as it would have: the action it had before is
+// put back and the signal raised again, or, for a fault the processor raised,
+// the faulting instruction runs again. Signals ignored at the first call stay
+// ignored (nohup, and the programs' own SIGPIPE and SIGXFSZ). A cleanup given
+// twice runs once; at most a few fit. A cleanup of the devices' stage must
+// itself never wait long: nothing here stops it.
+void run_before_ending_signals(ending_cleanup cleanup, cleanup_stage stage);
 
 // Adds to `set` the ending signals a thread can leave to the main thread:
 // all but the processor's faults, which strike the thread that caused them.

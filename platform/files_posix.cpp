@@ -121,7 +121,7 @@ void release_for_ending_signal() {
 void release_reserved_blocks_on_ending_signal(int fd) {
     g_reserved_fd = fd;
     if (fd >= 0) {
-        run_before_ending_signals(release_for_ending_signal);
+        run_before_ending_signals(release_for_ending_signal, cleanup_stage::files);
     }
 }
 

@@ -19,6 +19,8 @@ bool names_terminal_of(const char* name, int fd);
 // that would end it (any that can be caught: SIGINT, SIGTERM, SIGUSR1, a
 // crash...) first restores the terminal, then ends the program as it would
 // have; SIGTSTP, SIGTTIN and SIGTTOU restore it, then stop the program. A
+// terminal that takes no output (Ctrl-S) gets the restore only if it takes
+// it within a moment: the signal never waits on it longer. A
 // frame a stop cuts short is dropped, never finished from the background;
 // when the program goes on (SIGCONT) in the foreground, the cursor is hidden
 // again and the whole frame sent afresh. NO_COLOR set and not empty draws
@@ -45,8 +47,11 @@ void present_terminal_output();
 void show_pending_frame();
 
 // Sends the complete final frame, then leaves the terminal with its colours
-// reset, the cursor shown and at row 24, column 1. Safe to call more than
-// once, and a no-op when nothing is drawn; it also runs at exit.
+// reset, the cursor shown and at row 24, column 1; on a terminal (a console)
+// shorter than the screen, at column 1 of a blank row below the last drawn,
+// the drawn rows scrolled up by one. The restore before a signal's end or
+// stop leaves it the same way. Safe to call more than once, and a no-op when
+// nothing is drawn; it also runs at exit.
 void finish_terminal_output();
 
 } // namespace platform

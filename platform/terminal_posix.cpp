@@ -1,7 +1,6 @@
 #include "terminal.h"
 
 #include "ending_signals_posix.h"
-#include "files.h"
 #include "screen/render.h"
 #include "screen/textscreen.h"
 
@@ -14,7 +13,8 @@
 #include <string_view>
 
 #include <cerrno>
-#include <cstdint>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -40,13 +40,13 @@ constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC_COARSE;
 constexpr clockid_t k_frame_clock = CLOCK_MONOTONIC;
 #endif
 constexpr int k_final_row = 24;
+// How long a handler waits for a terminal that takes no output (Ctrl-S, a
+// stalled link) before it gives up on the restore: the signal must still end
+// the program, or stop it, when it was sent.
+constexpr long k_restore_wait_ns = 250'000'000;
 // Signals that stop the program: the terminal is restored while it is stopped
 // and drawn afresh when it goes on.
 constexpr std::array<int, 3> k_stopping_signals{SIGTSTP, SIGTTIN, SIGTTOU};
-
-void write_bytes(int fd, const char* data, std::size_t size) {
-    write_fully(fd, {reinterpret_cast<const std::uint8_t*>(data), size});
-}
 
 // Set when the program goes on after a stop: the shell has used the terminal
 // meanwhile, so the next frame is sent whole.
@@ -115,6 +115,10 @@ class restore_bytes final : public byte_sink {
 };
 
 int g_fd = -1;
+// The same terminal, opened again without blocking for the handlers'
+// restore: a file description of the program's own, so the flags of the
+// one it shares with the shell stay as they are. -1 where it cannot be had.
+int g_restore_fd = -1;
 bool g_active = false;
 bool g_dirty = false;
 timespec g_last_frame{};
@@ -142,13 +146,71 @@ bool in_foreground() {
     return foreground < 0 || foreground == ::getpgrp();
 }
 
+long ns_until(const timespec& deadline) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (deadline.tv_sec - now.tv_sec) * 1'000'000'000L + (deadline.tv_nsec - now.tv_nsec);
+}
+
+// Whether the terminal takes output before `deadline`.
+bool writable_before(int fd, const timespec& deadline) {
+    for (;;) {
+        const long left = ns_until(deadline);
+        pollfd ready{fd, POLLOUT, 0};
+        const int got = ::poll(&ready, 1, left <= 0 ? 0 : static_cast<int>(left / 1'000'000) + 1);
+        if (got >= 0 || errno != EINTR) {
+            return got > 0;
+        }
+    }
+}
+
+// Writes what the terminal takes by the deadline, and whether that was all.
+// Only async-signal-safe calls. Without a descriptor of its own, each write
+// to the shared one waits until the terminal takes output; one that takes
+// only a part then can still keep the rest waiting.
+bool write_within_bound(const char* data, std::size_t size) {
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += k_restore_wait_ns;
+    deadline.tv_sec += deadline.tv_nsec / 1'000'000'000L;
+    deadline.tv_nsec %= 1'000'000'000L;
+    const int fd = g_restore_fd >= 0 ? g_restore_fd : g_fd;
+    std::size_t done = 0;
+    while (done < size) {
+        if (g_restore_fd < 0 && !writable_before(fd, deadline)) {
+            return false;
+        }
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EAGAIN) {
+            if (!writable_before(fd, deadline)) {
+                return false;
+            }
+        } else if (put == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The restore, written by a handler when it is owed.
 void write_restore_if_owed() {
     if (g_unrestored != 0 && in_foreground()) {
         const restore_bytes& restore = current_restore();
-        write_bytes(g_fd, restore.data(), restore.size());
-        g_unrestored = 0;
+        if (write_within_bound(restore.data(), restore.size())) {
+            g_unrestored = 0;
+        }
     }
+}
+
+// ttyname_r is not async-signal-safe, so the descriptor is opened up front.
+int open_restore_fd(int fd) {
+    std::array<char, 256> name{};
+    if (::ttyname_r(fd, name.data(), name.size()) != 0) {
+        return -1;
+    }
+    return ::open(name.data(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 void prepare_restore(terminal_size size) {
@@ -262,7 +324,7 @@ void install_unless_ignored(int signal_number, const struct sigaction& action) {
 }
 
 void install_signal_handlers() {
-    run_before_ending_signals(write_restore_if_owed);
+    run_before_ending_signals(write_restore_if_owed, cleanup_stage::devices);
     const struct sigaction stopping = stopping_action();
     for (const int signal_number : k_stopping_signals) {
         install_unless_ignored(signal_number, stopping);
@@ -329,6 +391,7 @@ bool start_terminal_output(int fd) {
         return g_active;
     }
     g_fd = fd;
+    g_restore_fd = open_restore_fd(fd);
     g_sink.attach(fd);
     g_active = true;
     g_state = terminal_state{};

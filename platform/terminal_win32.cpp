@@ -159,11 +159,39 @@ void present() {
     g_dirty = false;
 }
 
+// A window shorter than the screen shows its every row drawn: the cursor
+// goes to column 1 of the row below the last, where the buffer has one, else
+// the buffer scrolls up a row to make it, blank in the console's colours.
+void place_cursor_below_the_screen() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(g_out, &info) == 0) {
+        return;
+    }
+    COORD below = at_screen(g_rows + 1, 1);
+    if (below.Y >= info.dwSize.Y) {
+        // All but the top row moves up one; the bottom row it leaves takes
+        // the fill. (Wine refuses a destination above the buffer.)
+        const SMALL_RECT rest{0, 1, static_cast<SHORT>(info.dwSize.X - 1),
+                              static_cast<SHORT>(info.dwSize.Y - 1)};
+        CHAR_INFO blank{};
+        blank.Char.UnicodeChar = L' ';
+        blank.Attributes = g_plain;
+        (void)::ScrollConsoleScreenBufferW(g_out, &rest, nullptr, {0, 0}, &blank);
+        below.Y = static_cast<SHORT>(info.dwSize.Y - 1);
+    }
+    (void)::SetConsoleCursorPosition(g_out, below);
+}
+
 // Colours for later text as they were, the cursor shown with its shape and
-// on row 24 (or the window's last), column 1. Called with the lock held.
+// on row 24, column 1, or below the last row drawn on a window shorter than
+// the screen. Called with the lock held.
 void restore() {
     (void)::SetConsoleTextAttribute(g_out, g_plain);
     set_cursor_visible(true);
+    if (g_started && g_rows < k_rows) {
+        place_cursor_below_the_screen();
+        return;
+    }
     const int rows = g_rows > 0 ? g_rows : k_final_row;
     (void)::SetConsoleCursorPosition(g_out, at_screen(std::min(k_final_row, rows), 1));
 }

@@ -98,7 +98,14 @@ void append_sgr(const cell& attributes, byte_sink& out, bool colours) {
 
 void append_restore(int row, terminal_size size, byte_sink& out) {
     out.put("\x1b[0m");
-    move_to(std::clamp(row, 1, std::max(size.rows, 1)), 1, out);
+    if (size.rows < k_rows) {
+        // Every row is drawn: a line feed on the last scrolls them up, in the
+        // colours just reset, and leaves a blank row for the shell.
+        move_to(std::max(size.rows, 1), 1, out);
+        out.put("\n");
+    } else {
+        move_to(std::clamp(row, 1, size.rows), 1, out);
+    }
     out.put("\x1b[?25h");
 }
 

@@ -59,7 +59,10 @@ bool shows_in_full(const terminal_state& state, const text_screen& wanted, int r
 void append_sgr(const cell& attributes, byte_sink& out, bool colours = true);
 
 // The sequence that leaves a terminal usable: colours reset, cursor shown and
-// at the given row (clamped to the terminal), column 1.
+// at the given row, column 1. A terminal shorter than the screen shows its
+// every row drawn: there the screen scrolls up by one row and the cursor
+// goes to column 1 of the blank row that comes in at the bottom, so that the
+// shell's next line lands below the last row drawn, not over it.
 void append_restore(int row, terminal_size size, byte_sink& out);
 
 } // namespace screen

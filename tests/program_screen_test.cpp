@@ -319,50 +319,6 @@ TEST_F(ProgramScreen, CtrlZLeavesTheShellItsColoursAndCursor) {
     signal_program(pid_of(std::string(QVCODE) + " X " + path("fifo")), SIGKILL);
 }
 
-// The number a write has in /proc's syscall files: the system's own, which
-// is not this program's where it runs under an emulator. Found from a child
-// stuck writing into a full pipe.
-long write_call_number() {
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        return -1;
-    }
-    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    const char byte = 0;
-    while (::write(ends[1], &byte, 1) == 1) {
-    }
-    ::fcntl(ends[1], F_SETFL, 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        (void)::write(ends[1], &byte, 1);
-        ::_exit(0);
-    }
-    long number = -1;
-    for (int i = 0; i < 500 && number < 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
-        long seen = -1;
-        std::string fd;
-        if (in >> seen >> fd && std::stol(fd, nullptr, 16) == ends[1]) {
-            number = seen;
-        }
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return number;
-}
-
-// Whether the program's main thread waits in a write to its standard output.
-bool writing_to_terminal(int pid, long write_call) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    std::string fd;
-    in >> number >> fd;
-    return number == write_call && fd == "0x1";
-}
-
 // Whether the process's group has its terminal's foreground.
 bool in_foreground(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -90,6 +91,23 @@ pty_session::~pty_session() {
     }
 }
 
+std::optional<int> pty_session::wait_for_end(std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+        int status = 0;
+        const int ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            pid_ = -1; // reaped: its number may soon be another process's
+            return status;
+        }
+        if (ended < 0 || std::chrono::steady_clock::now() > until) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
 void pty_session::type(const std::string& keys) const {
     (void)::write(master_, keys.data(), keys.size());
 }
@@ -110,4 +128,45 @@ std::size_t pty_session::wait_for(const std::string& text, std::size_t from,
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Found from a child stuck writing into a full pipe.
+long write_call_number() {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return -1;
+    }
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const char byte = 0;
+    while (::write(ends[1], &byte, 1) == 1) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        (void)::write(ends[1], &byte, 1);
+        ::_exit(0);
+    }
+    long number = -1;
+    for (int i = 0; i < 500 && number < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
+        long seen = -1;
+        std::string fd;
+        if (in >> seen >> fd && std::stol(fd, nullptr, 16) == ends[1]) {
+            number = seen;
+        }
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return number;
+}
+
+bool writing_to_terminal(int pid, long write_call) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    in >> number >> fd;
+    return number == write_call && fd == "0x1";
 }

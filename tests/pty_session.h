@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,11 @@ class pty_session {
     pty_session& operator=(const pty_session&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // The shell's pid, which is the program's where `script` execs it.
+    int pid() const { return pid_; }
+    // Waits for the shell to end, for at most `limit`; its wait status, or
+    // none while it still runs.
+    std::optional<int> wait_for_end(std::chrono::seconds limit);
     // Types `keys` on the terminal.
     void type(const std::string& keys) const;
     // Everything the terminal has shown so far.
@@ -35,3 +41,11 @@ class pty_session {
     std::atomic<bool> stopping_{false};
     std::thread reader_;
 };
+
+// The number a write has in /proc's syscall files: the system's own, which
+// is not the program's where it runs under an emulator; -1 where /proc does
+// not tell.
+long write_call_number();
+
+// Whether the main thread of `pid` waits in a write to its standard output.
+bool writing_to_terminal(int pid, long write_call);

@@ -119,13 +119,24 @@ TEST_F(Render, ChangeOfSizeRedrawsEverything) {
     EXPECT_EQ(vt::compare(term, active_screen()), "");
 }
 
-TEST_F(Render, RestoreResetsColoursShowsTheCursorOnRow24) {
-    string_sink out;
-    append_restore(24, {25, 80}, out);
-    EXPECT_EQ(out.text, "\x1b[0m\x1b[24;1H\x1b[?25h");
-    out.take();
-    append_restore(24, {10, 80}, out);
-    EXPECT_EQ(out.text, "\x1b[0m\x1b[10;1H\x1b[?25h");
+// Row 24 where the terminal holds the whole screen; on a shorter one every
+// row is drawn, so the last is scrolled up with the colours reset first.
+TEST_F(Render, RestoreResetsColoursShowsTheCursorOnRow24OrBelowTheLastRowDrawn) {
+    struct restore_case {
+        terminal_size size;
+        std::string bytes;
+    };
+    const restore_case cases[] = {
+        {{25, 80}, "\x1b[0m\x1b[24;1H\x1b[?25h"},   {{40, 132}, "\x1b[0m\x1b[24;1H\x1b[?25h"},
+        {{24, 80}, "\x1b[0m\x1b[24;1H\n\x1b[?25h"}, {{18, 60}, "\x1b[0m\x1b[18;1H\n\x1b[?25h"},
+        {{1, 80}, "\x1b[0m\x1b[1;1H\n\x1b[?25h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.rows) + " rows");
+        string_sink out;
+        append_restore(24, c.size, out);
+        EXPECT_EQ(out.text, c.bytes);
+    }
 }
 
 // The error line counts as shown only when every cell of it reached a

@@ -235,6 +235,22 @@ text_screen screen_after(const char* title, const char* word, const char* messag
     return screen;
 }
 
+// What a console of `rows` shows of `screen` once the run has ended: on one
+// shorter than the screen, every row scrolled up by one, for the blank row
+// the shell's next line goes to.
+text_screen as_left_in(const text_screen& screen, int rows) {
+    if (rows >= k_rows) {
+        return screen;
+    }
+    text_screen scrolled = screen;
+    for (int row = 1; row <= k_rows; ++row) {
+        for (int column = 1; column <= k_columns; ++column) {
+            scrolled.at(row, column) = row < rows ? screen.at(row + 1, column) : cell{};
+        }
+    }
+    return scrolled;
+}
+
 class WindowsConsole : public WindowsPrograms {
   protected:
     // The shell command that runs `program` with `args` under wine in the pane.
@@ -253,8 +269,9 @@ class WindowsConsole : public WindowsPrograms {
 };
 
 // At 80 by 25 the console shows the whole screen; a smaller one the part
-// that fits, a larger one the screen at its top left and blanks beyond;
-// NO_COLOR leaves every cell in the console's own colours.
+// that fits, scrolled up by a row to leave the shell a blank one, a larger
+// one the screen at its top left and blanks beyond; NO_COLOR leaves every
+// cell in the console's own colours.
 TEST_F(WindowsConsole, FinalScreenMatchesTheInMemoryScreenCellByCell) {
     write_file(path("src"), pattern(60000));
     ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
@@ -282,6 +299,7 @@ TEST_F(WindowsConsole, FinalScreenMatchesTheInMemoryScreenCellByCell) {
         {"coding", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 25, 80},
         {"wrong password", "", false, wrong, 1, refused, 25, 80},
         {"smaller console", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 20, 60},
+        {"24 rows", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 24, 80},
         {"larger console", "", true, {"S", path("src"), path("coded.S"), "pw"}, 4, coded, 30, 100},
         {"no colour", "NO_COLOR=1 ", false, wrong, 1, plain, 25, 80},
     };
@@ -297,8 +315,8 @@ TEST_F(WindowsConsole, FinalScreenMatchesTheInMemoryScreenCellByCell) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(status(), c.status);
         const vt::terminal term = pane.capture();
-        EXPECT_EQ(vt::compare(term, c.screen), "");
-        EXPECT_EQ(term.cursor_row(), std::min(24, c.rows));
+        EXPECT_EQ(vt::compare(term, as_left_in(c.screen, c.rows)), "");
+        EXPECT_EQ(term.cursor_row(), c.rows < k_rows ? c.rows : 24);
         EXPECT_EQ(term.cursor_column(), 1);
         EXPECT_TRUE(term.cursor_visible());
         EXPECT_EQ(term.unknown_bytes(), 0);
