@@ -35,8 +35,9 @@ qvrun::failure qvcode_pass(const codec::method_record& method, const char* sourc
     }
 
     const auto image = codec::make_header_image(method.header_letter, password.checksum);
-    if (platform::write_fully(destination.fd.get(), image).failed) {
-        return qvrun::k_writing_failed;
+    if (const auto put = platform::write_fully(destination.fd.get(), image); put.failed) {
+        return qvrun::failed_step(qvrun::k_writing_failed, qvrun::failed_file::destination,
+                                  put.error);
     }
     method.prepare_key(password.passnum, g_key);
     if (auto failed =

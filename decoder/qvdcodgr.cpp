@@ -23,7 +23,8 @@ qvrun::failure qvdecode_pass(const codec::method_record& method, const char* sou
     const platform::transfer got =
         platform::read_fully(source.fd.get(), image, qvrun::waiting_hook_for(source.fd.get()));
     if (got.failed) {
-        return method.header_read_message;
+        return qvrun::failed_step(method.header_read_message, qvrun::failed_file::source,
+                                  got.error);
     }
     header = codec::read_header(std::span(image).first(got.count));
     const auto fault = codec::check_header(header, password.checksum, method.header_letter);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     codec::qvc_fileheader header;
     const auto failed =
         qvdecode_pass(*c.method, source.name().c_str(), destination.name().c_str(), key, header);
-    if (failed && !is_decoder_text(*failed, *c.method)) {
+    if (failed && !is_decoder_text(failed->message, *c.method)) {
         std::abort();
     }
     if (!failed && coded.size() < codec::k_header_size) {

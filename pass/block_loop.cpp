@@ -108,10 +108,10 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         }
         amountread += data.size();
         if (put.failed) {
-            return failed(k_writing_failed);
+            return failed(failed_step(k_writing_failed, failed_file::destination, put.error));
         }
         if (chunk.got.failed) {
-            return failed(k_reading_failed);
+            return failed(failed_step(k_reading_failed, failed_file::source, chunk.got.error));
         }
         if (data.size() < chunk.asked) {
             if (length) {

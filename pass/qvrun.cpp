@@ -7,6 +7,7 @@
 #include "screen/mygrrou.h"
 #include "screen/program_frame.h"
 #include "screen/program_help.h"
+#include "screen/shell_word.h"
 #include "screen/textscreen.h"
 
 #include <algorithm>
@@ -26,15 +27,23 @@ bool write_text(int fd, std::string_view text) {
 }
 
 // As without a terminal: "program: message" on standard error, after the
-// usage lines for a command-line fault.
-void write_failure(std::string_view program_name, std::string_view message, bool with_usage) {
+// usage lines for a command-line fault; then, where the system said why,
+// "program: file: reason", as Unix tools say it. Scripts match the first
+// line as it has always been, so the reason has a line of its own.
+void write_failure(std::string_view program_name, const failed_step& failed, bool with_usage,
+                   char** argv) {
     std::string text;
     if (with_usage) {
         for (const auto& [row, line] : k_usage) {
             text.append(line).append("\n");
         }
     }
-    text.append(program_name).append(": ").append(message).append("\n");
+    text.append(program_name).append(": ").append(failed.message).append("\n");
+    if (failed.file != failed_file::none) {
+        const char* name = argv[failed.file == failed_file::source ? 2 : 3];
+        text.append(program_name).append(": ").append(screen::shown_name(name)).append(": ");
+        text.append(platform::error_text(failed.error)).append("\n");
+    }
     (void)write_text(platform::k_standard_error, text);
 }
 
@@ -118,7 +127,7 @@ int run(const program& prog, int argc, char** argv) {
         if (usage) {
             mygrrou::syntax();
         }
-        mygrrou::error(std::string(*failed).c_str());
+        mygrrou::error(std::string(failed->message).c_str());
     }
     // Standard error redirected to a log, even from a terminal, gets the line
     // the screen shows.
@@ -129,8 +138,8 @@ int run(const program& prog, int argc, char** argv) {
     platform::finish_terminal_output();
     // A line the terminal cut, or never showed (a job in the background, a
     // terminal too small), goes to standard error once the terminal is restored.
-    if (failed && !(errors_on_screen && showed_failure(*failed, usage))) {
-        write_failure(prog.name, *failed, usage);
+    if (failed && !(errors_on_screen && showed_failure(failed->message, usage))) {
+        write_failure(prog.name, *failed, usage, argv);
     }
     return failed ? 1 : method->exit_status;
 }

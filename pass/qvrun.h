@@ -5,6 +5,7 @@
 #include "codec/methods.h"
 #include "codec/password.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,8 +19,27 @@ inline constexpr std::string_view k_writing_failed = codec::messages::writing_fa
 inline constexpr std::string_view k_wrong_parameter_count = codec::messages::wrong_parameter_count;
 inline constexpr std::string_view k_wrong_option = codec::messages::wrong_option;
 
-// A pass ends with nothing (success) or the message of what failed.
-using failure = std::optional<std::string_view>;
+// The file a failure met, for the line that names it.
+enum class failed_file : std::uint8_t { none, source, destination };
+
+// What failed: its message and, where the system said why, the file and the
+// system's code for the reason (errno, or GetLastError on Windows).
+struct failed_step {
+    // A failure without a reason: a header check, a source cut short.
+    failed_step(std::string_view text) : message(text) {} // NOLINT(google-explicit-constructor)
+    failed_step(std::string_view text, failed_file on, int code)
+        : message(text), file(code != 0 ? on : failed_file::none), error(code) {}
+
+    bool operator==(const failed_step&) const = default;
+    bool operator==(std::string_view text) const { return message == text; }
+
+    std::string_view message;
+    failed_file file = failed_file::none;
+    int error = 0;
+};
+
+// A pass ends with nothing (success) or what failed.
+using failure = std::optional<failed_step>;
 
 using pass_function = failure (*)(const codec::method_record& method, const char* source_filename,
                                   const char* dest_filename, const codec::password_key& password);

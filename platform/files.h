@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace platform {
 
@@ -37,6 +38,16 @@ class unique_fd {
 // with nothing in it, or full), so whatever is pending can be shown first.
 using waiting_hook = void (*)();
 
+// The system's code for why the last open or close on this thread failed
+// (errno, or GetLastError on Windows); read it right after the failed call.
+int last_error();
+// The code a folder given as the source is refused with, as the system's
+// read of a folder fails (EISDIR).
+int folder_error();
+// The system's words for a failure's code, in English, without a final full
+// stop or line end: "No such file or directory", "Access is denied".
+std::string error_text(int code);
+
 // Opens for binary reading ("rb"); -1 on failure. Opening a FIFO waits for
 // its other end; the hook runs whenever that wait is interrupted (the program
 // went on after a stop, say), so the screen is shown again meanwhile.
@@ -63,6 +74,7 @@ bool names_same_file(int fd, const char* name);
 struct transfer {
     std::size_t count = 0;
     bool failed = false;
+    int error = 0; // the system's code for the failure; 0 when it gave none
 };
 
 // Reads until the buffer is full, the file ends or a read fails; what was read

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -14,6 +15,19 @@
 static_assert(sizeof(off_t) == 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 namespace platform {
+
+int last_error() {
+    return errno;
+}
+
+int folder_error() {
+    return EISDIR;
+}
+
+// The programs never set a locale, so the words are the C library's English.
+std::string error_text(int code) {
+    return std::strerror(code);
+}
 
 int open_for_reading(const char* name, waiting_hook interrupted) {
     for (;;) {
@@ -135,6 +149,7 @@ transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
         }
         if (got <= 0) {
             done.failed = got < 0;
+            done.error = got < 0 ? errno : 0;
             break;
         }
         done.count += static_cast<std::size_t>(got);
@@ -152,6 +167,7 @@ transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook h
         }
         if (put <= 0) { // nothing stored and no error: the device is full
             done.failed = true;
+            done.error = put < 0 ? errno : 0;
             break;
         }
         done.count += static_cast<std::size_t>(put);

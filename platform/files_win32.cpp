@@ -68,6 +68,7 @@ std::wstring wide_name(const char* name) {
 int open_handle(const char* name, DWORD access, DWORD disposition, int mode) {
     const std::wstring wide = wide_name(name);
     if (wide.empty()) {
+        ::SetLastError(ERROR_PATH_NOT_FOUND); // as the system answers an empty name
         return -1;
     }
     HANDLE handle = ::CreateFileW(wide.c_str(), access, k_share_all, nullptr, disposition,
@@ -78,6 +79,7 @@ int open_handle(const char* name, DWORD access, DWORD disposition, int mode) {
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), mode | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(handle);
+        ::SetLastError(ERROR_TOO_MANY_OPEN_FILES); // the runtime's table is full
     }
     return fd;
 }
@@ -305,6 +307,7 @@ transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
             // A pipe whose writer has gone has ended; anything else failed.
             const DWORD error = ::GetLastError();
             done.failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
+            done.error = done.failed ? static_cast<int>(error) : 0;
             break;
         }
         if (got == 0) { // the end, as the C runtime also takes it from a pipe
@@ -324,8 +327,13 @@ transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook h
         }
         const auto asked = static_cast<DWORD>(std::min(bytes.size() - done.count, k_most_per_call));
         DWORD put = 0;
-        if (::WriteFile(handle, bytes.data() + done.count, asked, &put, nullptr) == 0 || put == 0) {
-            done.failed = true; // a closed pipe, a full disk, a device that took nothing
+        if (::WriteFile(handle, bytes.data() + done.count, asked, &put, nullptr) == 0) {
+            done.failed = true; // a closed pipe, a full disk
+            done.error = static_cast<int>(::GetLastError());
+            break;
+        }
+        if (put == 0) { // a device that took nothing, and gave no reason
+            done.failed = true;
             break;
         }
         done.count += put;

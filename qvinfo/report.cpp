@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "screen/shell_word.h"
 #include "screen/utf8.h"
 
 #include <algorithm>
@@ -20,27 +21,14 @@ std::string hex_escape(std::string_view prefix, unsigned value, int digits) {
     return out;
 }
 
-bool shell_safe(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("_./-+,:@%=").find(c) != std::string_view::npos;
-}
-
 // The size of the well-formed UTF-8 character at `at`, or 0.
 std::size_t character_at(std::string_view text, std::size_t at) {
     const auto character = screen::decode_utf8(text.substr(at));
     return character ? character->size : 0;
 }
 
-enum class quoting : std::uint8_t { bare, single, dollar };
-
-quoting quoting_for(std::string_view text, bool bare) {
-    if (bare && !text.empty() && std::all_of(text.begin(), text.end(), shell_safe)) {
-        return quoting::bare;
-    }
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= 0x20 && c < 0x7F && c != '\''; });
-    return plain ? quoting::single : quoting::dollar;
-}
+using screen::quoting_for;
+using quoting = screen::shell_quoting;
 
 // The columns a byte takes inside a word quoted so, and the quotes'.
 std::size_t cost(char c, quoting q) {
@@ -55,31 +43,6 @@ std::size_t cost(char c, quoting q) {
 
 std::size_t overhead(quoting q) {
     return q == quoting::bare ? 0 : q == quoting::single ? 2 : 3;
-}
-
-std::string quoted(std::string_view text, quoting q) {
-    if (q == quoting::bare) {
-        return std::string(text);
-    }
-    if (q == quoting::single) {
-        std::string out(1, '\'');
-        out += text;
-        out += '\'';
-        return out;
-    }
-    std::string out = "$'";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\\' || c == '\'') {
-            out += '\\';
-            out += ch;
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            out += hex_escape("\\x", c, 2);
-        }
-    }
-    return out + "'";
 }
 
 // What a cut may not split: a UTF-8 character, or a backslash escape as
@@ -124,11 +87,6 @@ std::vector<unit> units_of(std::string_view text) {
     return units;
 }
 
-// Control characters, C1 ones among them, which terminals take as commands.
-bool control(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
 // Two natural logarithms of odds: within k_close_nats of the first a
 // candidate is as good as tied (odds under 20 to 1); beyond k_far_nats it is
 // out of the running.
@@ -170,21 +128,6 @@ std::string json_string(std::string_view text, bool every_byte) {
     }
     out += '"';
     return out;
-}
-
-std::string shell_word(std::string_view text, bool bare) {
-    return quoted(text, quoting_for(text, bare));
-}
-
-std::string shown_name(std::string_view name) {
-    for (std::size_t i = 0; i < name.size();) {
-        const auto character = screen::decode_utf8(name.substr(i));
-        if (!character || control(character->code_point)) {
-            return shell_word(name);
-        }
-        i += character->size;
-    }
-    return std::string(name);
 }
 
 std::size_t columns(std::string_view text) {
@@ -369,7 +312,7 @@ std::string shell_command(const std::vector<shell_arg>& words, std::string_view 
             return used < width ? width - used : 0;
         };
         std::size_t blank = w == 0 ? 0 : 1;
-        const std::string whole = quoted(words[w].text, q);
+        const std::string whole = screen::quoted(words[w].text, q);
         if (whole.size() <= room(line.size() + blank)) {
             line += std::string(blank, ' ') + whole;
             continue;
@@ -386,7 +329,7 @@ std::string shell_command(const std::vector<shell_arg>& words, std::string_view 
         }
         std::string_view rest = words[w].text;
         for (;;) {
-            const std::string tail = quoted(rest, q);
+            const std::string tail = screen::quoted(rest, q);
             if (tail.size() <= room(line.size() + blank)) {
                 line += std::string(blank, ' ') + tail;
                 break;
@@ -398,7 +341,7 @@ std::string shell_command(const std::vector<shell_arg>& words, std::string_view 
                 budget -= cost(rest[n], q);
             }
             n = std::max<std::size_t>(n, 1);
-            out += line + std::string(blank, ' ') + quoted(rest.substr(0, n), q) + "\\\n";
+            out += line + std::string(blank, ' ') + screen::quoted(rest.substr(0, n), q) + "\\\n";
             line.clear();
             blank = 0;
             rest.remove_prefix(n);

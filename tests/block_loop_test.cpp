@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace qvrun {
+
+// For the tests' messages: what failed, on which file, and the system's code.
+void PrintTo(const failed_step& f, std::ostream* out) {
+    *out << '"' << f.message << "\" on file " << static_cast<int>(f.file) << ", error " << f.error;
+}
+
+} // namespace qvrun
 
 namespace {
 
@@ -279,18 +290,23 @@ TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheReadingThread)
         qvrun::failure result;
         std::size_t written; // 0: what the source held
     };
+    // A failure carries the system's reason through the thread: the read of
+    // /proc/self/mem past the mapping fails with EIO, a write past the size
+    // limit with EFBIG.
+    const qvrun::failed_step read_failed(qvrun::k_reading_failed, qvrun::failed_file::source, EIO);
+    const qvrun::failed_step write_failed(qvrun::k_writing_failed, qvrun::failed_file::destination,
+                                          EFBIG);
     const path_case cases[] = {
         {"success over several chunks", 2'600'001, 2'600'001, 0, std::nullopt, 0},
         {"source ending before its length", 1'300'000, 2'600'000, 0, qvrun::k_reading_failed, 0},
-        {"read failing part way", k_memory, 3'000'000, 0, qvrun::k_reading_failed, 0},
-        {"write failing in the first chunk", 2'600'001, 2'600'001, 60'000, qvrun::k_writing_failed,
-         60'000},
-        {"write failing while later chunks are read", 2'600'001, 2'600'001, 1'500'000,
-         qvrun::k_writing_failed, 1'500'000},
-        {"write failing before a read fails", k_memory, 3'000'000, 1'500'000,
-         qvrun::k_writing_failed, 1'500'000},
+        {"read failing part way", k_memory, 3'000'000, 0, read_failed, 0},
+        {"write failing in the first chunk", 2'600'001, 2'600'001, 60'000, write_failed, 60'000},
+        {"write failing while later chunks are read", 2'600'001, 2'600'001, 1'500'000, write_failed,
+         1'500'000},
+        {"write failing before a read fails", k_memory, 3'000'000, 1'500'000, write_failed,
+         1'500'000},
         {"write failing in the chunk whose read fails", k_memory, 3'000'000, 2'050'000,
-         qvrun::k_writing_failed, 2'050'000},
+         write_failed, 2'050'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,6 +21,27 @@ class Failures : public CpuSetTest {
     const bytes k_precious = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 };
 
+// The line after the message that says which file the system refused and
+// why: the name as the program was given it, and the system's own words.
+struct system_reason {
+    const char* linux_words;
+    const char* windows_words;
+};
+constexpr system_reason k_no_file = {"No such file or directory",
+                                     "The system cannot find the file specified"};
+constexpr system_reason k_no_folder = {"No such file or directory",
+                                       "The system cannot find the path specified"};
+constexpr system_reason k_a_folder = {"Is a directory", "Access is denied"};
+constexpr system_reason k_denied = {"Permission denied", "Access is denied"};
+constexpr system_reason k_full = {"No space left on device",
+                                  "There is not enough space on the disk"};
+
+std::string reason_line(const char* program, const std::string& file, const system_reason& r) {
+    const program_set& programs = tested_programs();
+    return std::string(program) + ": " + path_for(programs, file) + ": " +
+           (programs.windows ? r.windows_words : r.linux_words) + "\n";
+}
+
 TEST_P(Failures, CommandLineFaultsShowTheUsageAndTouchNothing) {
     struct usage_case {
         std::vector<std::string> args;
@@ -58,24 +79,29 @@ struct open_case {
     std::string source;
     std::string destination;
     const char* message;
+    std::string refused; // the file the reason line names; none without one
+    system_reason reason;
 };
 
 TEST_P(Failures, CoderOpeningFaults) {
     write_file(path("src"), pattern(100));
     fs::create_directory(path("folder"));
     const open_case cases[] = {
-        {"missing source", path("nothing"), path("dst"), "Error in opening source file"},
-        {"source is a folder", path("folder"), path("dst"), "Error in opening source file"},
+        {"missing source", path("nothing"), path("dst"), "Error in opening source file",
+         path("nothing"), k_no_file},
+        {"source is a folder", path("folder"), path("dst"), "Error in opening source file",
+         path("folder"), k_a_folder},
         {"destination folder missing", path("src"), path("gone/dst"),
-         "Error in opening destination file"},
+         "Error in opening destination file", path("gone/dst"), k_no_folder},
         {"destination is a folder", path("src"), path("folder"),
-         "Error in opening destination file"},
+         "Error in opening destination file", path("folder"), k_a_folder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto r = qvcode({"X", c.source, c.destination, "pw"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("qvcode: ") + c.message + "\n");
+        EXPECT_EQ(r.err, std::string("qvcode: ") + c.message + "\n" +
+                             reason_line("qvcode", c.refused, c.reason));
         EXPECT_FALSE(exists(path("dst")));
     }
     write_file(path("dst"), k_precious);
@@ -88,12 +114,14 @@ TEST_P(Failures, FullDiskIsAWriteFailure) {
     for (const char* option : {"X", "S", "F"}) {
         const auto r = qvcode({option, path("src"), "/dev/full", "pw"});
         EXPECT_EQ(r.status, 1) << option;
-        EXPECT_EQ(r.err, "qvcode: Error in writing to destination file\n");
+        EXPECT_EQ(r.err, "qvcode: Error in writing to destination file\n" +
+                             reason_line("qvcode", "/dev/full", k_full));
     }
     make_coded("X");
     const auto r = qvdecode({"X", path("coded"), "/dev/full", "pw"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "qvdecode: Error in writing to destination file\n");
+    EXPECT_EQ(r.err, "qvdecode: Error in writing to destination file\n" +
+                         reason_line("qvdecode", "/dev/full", k_full));
 }
 
 TEST_P(Failures, SameFileByAnyNameIsRefusedAndLeftAlone) {
@@ -162,21 +190,26 @@ TEST_P(Failures, DecoderOpeningFaultsAndFilesThatAreNotCoded) {
     write_file(path("plain"), bytes(500, 'a'));
     write_file(path("dst"), k_precious);
     const open_case cases[] = {
-        {"missing coded file", path("nothing"), path("dst"), "Error in opening source file"},
-        {"coded file is a folder", path("folder"), path("dst"), "Error in opening source file"},
-        {"an ordinary file", path("plain"), path("dst"), "Password wrong"},
+        {"missing coded file", path("nothing"), path("dst"), "Error in opening source file",
+         path("nothing"), k_no_file},
+        {"coded file is a folder", path("folder"), path("dst"), "Error in opening source file",
+         path("folder"), k_a_folder},
+        {"an ordinary file", path("plain"), path("dst"), "Password wrong", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto r = qvdecode({"X", c.source, c.destination, "pw"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("qvdecode: ") + c.message + "\n");
+        EXPECT_EQ(r.err,
+                  std::string("qvdecode: ") + c.message + "\n" +
+                      (c.refused.empty() ? "" : reason_line("qvdecode", c.refused, c.reason)));
         EXPECT_EQ(read_file(path("dst")), k_precious);
     }
     make_coded("X");
     const auto r = qvdecode({"X", path("coded"), path("gone/dst"), "pw"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "qvdecode: Error in opening destination file\n");
+    EXPECT_EQ(r.err, "qvdecode: Error in opening destination file\n" +
+                         reason_line("qvdecode", path("gone/dst"), k_no_folder));
 }
 
 TEST_P(Failures, TruncatedCodedFiles) {
@@ -214,6 +247,72 @@ TEST_P(Failures, TruncatedCodedFiles) {
     write_file(path("cut"), bytes(good.begin(), good.begin() + 86));
     EXPECT_EQ(qvdecode({"X", path("cut"), path("dst"), ""}).status, 2) << "the header alone";
     EXPECT_EQ(read_file(path("dst")), bytes{});
+}
+
+// Every file the system refuses, for both programs: the message's line as it
+// always was, then one naming the file (safely, whatever bytes its name
+// holds) and the system's reason; the status stays 1. Permissions hold back
+// root, so a root test run starts the programs as nobody for them.
+TEST_P(Failures, ReasonLineNamesTheFileTheSystemRefused) {
+    write_file(path("src"), pattern(100));
+    make_coded("S");
+    fs::create_directory(path("folder"));
+    write_file(path("locked"), k_precious);
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const bool windows = tested_programs().windows;
+    struct refused_case {
+        const char* what;
+        bool source_refused;
+        std::string refused; // the name the run is given
+        system_reason reason;
+        std::string shown; // the name as the line shows it
+        bool linux_only;
+    };
+    const std::string control_name = path("new\nline") + "/\x1b[2Jout";
+    const refused_case cases[] = {
+        {"missing source", true, path("nothing"), k_no_file, "", false},
+        {"unreadable source", true, path("locked"), k_denied, "", true},
+        {"source is a folder", true, path("folder"), k_a_folder, "", false},
+        {"destination in a missing folder", false, path("gone/dst"), k_no_folder, "", false},
+        {"destination not writable", false, path("locked"), k_denied, "", true},
+        {"destination is a folder", false, path("folder"), k_a_folder, "", false},
+        {"full disk", false, "/dev/full", k_full, "", false},
+        {"name with control bytes", false, control_name, k_no_folder,
+         "$'" + path("new\\x0aline") + "/\\x1b[2Jout'", true},
+    };
+    for (const auto& c : cases) {
+        if (c.linux_only && windows) {
+            continue;
+        }
+        for (const bool coder : {true, false}) {
+            const char* program = coder ? "qvcode" : "qvdecode";
+            SCOPED_TRACE(std::string(program) + ", " + c.what);
+            const std::string source = c.source_refused ? c.refused : path(coder ? "src" : "coded");
+            const std::string destination = c.source_refused ? path("dst") : c.refused;
+            std::vector<std::string> argv = command_for(
+                tested_programs(), coder ? tested_programs().qvcode : tested_programs().qvdecode,
+                {"S", source, destination, "pw"});
+            if (::geteuid() == 0 && c.refused == path("locked")) {
+                argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                           "--clear-groups"});
+            }
+            const auto r = run_process(argv);
+            EXPECT_EQ(r.status, 1);
+            const char* message = c.source_refused ? "Error in opening source file"
+                                  : c.refused == "/dev/full"
+                                      ? "Error in writing to destination file"
+                                      : "Error in opening destination file";
+            const std::string shown =
+                c.shown.empty() ? path_for(tested_programs(), c.refused) : c.shown;
+            EXPECT_EQ(r.err, std::string(program) + ": " + message + "\n" + program + ": " + shown +
+                                 ": " + (windows ? c.reason.windows_words : c.reason.linux_words) +
+                                 "\n");
+            EXPECT_FALSE(exists(path("dst")));
+            EXPECT_EQ(read_file(path("locked")), k_precious);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuSets, Failures, ::testing::Bool(), cpu_set_name);

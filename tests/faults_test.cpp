@@ -121,8 +121,9 @@ TEST_P(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
                                                     "; exec \"$0\" X \"$1\" \"$2\" pw",
                                                 program, from, path("out")}));
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, std::string(coder ? "qvcode" : "qvdecode") +
-                                 ": Error in writing to destination file\n");
+            const std::string name = coder ? "qvcode" : "qvdecode";
+            EXPECT_EQ(r.err, name + ": Error in writing to destination file\n" + name + ": " +
+                                 path("out") + ": File too large\n");
             const bytes written = read_file(path("out"));
             EXPECT_EQ(written.size(), static_cast<std::size_t>((limit / 512 + 1) * 512));
             const bytes all = read_file(coder ? path("coded") : path("src"));
@@ -150,18 +151,21 @@ TEST_P(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
              coder ? path("plain") : path("coded"), path("fifo"), "pw"},
             path("fifo"), reader);
         ASSERT_GT(pid, 0);
-        const auto ctrl = run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
-                                       "enable name=posix/io/rw/read", std::to_string(pid)});
+        const auto ctrl =
+            run_process({"/usr/bin/fiu-ctrl", "-f", path("fiu"), "-c",
+                         "enable name=posix/io/rw/read,failinfo=5", std::to_string(pid)});
         EXPECT_EQ(ctrl.status, 0) << ctrl.err;
-        // Whole blocks read before the failing read are all written, none after.
+        // failinfo 5: the read fails with EIO. Whole blocks read before the
+        // failing read are all written, none after.
         const std::size_t header = coder ? 86 : 0;
         const std::size_t drained = drain(reader);
         EXPECT_GT(drained, header);
         EXPECT_LT(drained, header + 3000000U);
         EXPECT_EQ((drained - header) % 25000, 0U);
         EXPECT_EQ(wait_process(pid), 1);
-        EXPECT_EQ(err(),
-                  std::string(coder ? "qvcode" : "qvdecode") + ": Error in reading source file\n");
+        const std::string name = coder ? "qvcode" : "qvdecode";
+        EXPECT_EQ(err(), name + ": Error in reading source file\n" + name + ": " +
+                             (coder ? path("plain") : path("coded")) + ": Input/output error\n");
     }
 }
 
@@ -170,12 +174,14 @@ TEST_P(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
     for (const char* option : {"X", "S", "F"}) {
         SCOPED_TRACE(option);
         ASSERT_NE(qvcode({option, path("plain"), path("coded"), "pw"}).status, 1);
-        const auto r =
-            run_process(command({"/usr/bin/fiu-run", "-x", "-c", "enable name=posix/io/rw/read",
-                                 QVDECODE, option, path("coded"), path("out"), "pw"}));
+        const auto r = run_process(
+            command({"/usr/bin/fiu-run", "-x", "-c", "enable name=posix/io/rw/read,failinfo=5",
+                     QVDECODE, option, path("coded"), path("out"), "pw"}));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, option[0] == 'F' ? "qvdecode: Error in rading source file\n"
-                                          : "qvdecode: Error in reading source file\n");
+        EXPECT_EQ(r.err,
+                  std::string(option[0] == 'F' ? "qvdecode: Error in rading source file\n"
+                                               : "qvdecode: Error in reading source file\n") +
+                      "qvdecode: " + path("coded") + ": Input/output error\n");
         EXPECT_FALSE(exists(path("out")));
     }
 }

@@ -74,7 +74,8 @@ TEST_F(Pipes, ClosedPipeAsDestinationIsAWriteFailure) {
     for (const char* option : {"X", "S"}) {
         const auto r = qvcode({option, path("src"), destination, "pw"});
         EXPECT_EQ(r.status, 1) << "not killed by SIGPIPE";
-        EXPECT_EQ(r.err, "qvcode: Error in writing to destination file\n");
+        EXPECT_EQ(r.err, "qvcode: Error in writing to destination file\nqvcode: " + destination +
+                             ": Broken pipe\n");
     }
     ::close(fds[1]);
 }

@@ -437,6 +437,24 @@ TEST_F(ProgramScreen, FailureLineReachesALogAsWellAsTheScreen) {
     EXPECT_EQ(logged, "qvdecode: File not coded with 'Crypt'\n");
 }
 
+// The line of the system's reason goes to the log with the message; the
+// screen, cell for cell, is the one any failure shows.
+TEST_F(ProgramScreen, ReasonLineReachesTheLogAndLeavesTheScreenAlone) {
+    int status = 0;
+    const vt::terminal term =
+        run_in_terminal("/bin/sh",
+                        {"-c", "cd " + shell_quote(dir_.string()) + " && " + shell_quote(QVCODE) +
+                                   " S missing out pw 2>>log"},
+                        status);
+    EXPECT_EQ(status, 1);
+    expect_shows(term, failed(k_coder_title, "Error in opening source file"));
+    std::ifstream log(path("log"));
+    const std::string logged((std::istreambuf_iterator<char>(log)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, "qvcode: Error in opening source file\n"
+                      "qvcode: missing: No such file or directory\n");
+}
+
 // NO_COLOR keeps the layout, the glyphs, the blink and the cursor, and draws
 // every cell in the terminal's own colours.
 TEST_F(ProgramScreen, NoColorDrawsInTheTerminalsOwnColours) {

@@ -105,6 +105,34 @@ TEST_F(WindowsPrograms, SameFileUnderWindowsNamesIsRefusedAndLeftAlone) {
     }
 }
 
+// Names only Windows refuses get the reason in Windows' own words, in
+// English whatever the system's language, after the message's own line.
+TEST_F(WindowsPrograms, ReasonLineGivesWindowsWordsForNamesItRefuses) {
+    write_file(path("src"), pattern(100));
+    ASSERT_EQ(qvcode({"S", path("src"), path("coded"), "pw"}).status, 4);
+    struct name_case {
+        std::string destination;
+        const char* words;
+    };
+    const name_case cases[] = {
+        {path_for(windows(), path("a<b")),
+         "The filename, directory name, or volume label syntax is incorrect"},
+        {path_for(windows(), path("gone")) + "\\out", "The system cannot find the path specified"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        for (const bool coder : {true, false}) {
+            const std::string program = coder ? "qvcode" : "qvdecode";
+            const auto r = run(windows(), coder,
+                               {"S", coder ? path("src") : path("coded"), c.destination, "pw"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, program + ": Error in opening destination file\n" + program + ": " +
+                                 c.destination + ": " + c.words + "\n");
+        }
+    }
+    EXPECT_FALSE(exists(path("a<b")));
+}
+
 TEST_F(WindowsPrograms, NamedPipeSourceIsReadToItsEnd) {
     const bytes source = pattern(80001, 3);
     write_file(path("src"), source);
