@@ -18,4 +18,9 @@ void append_wtf8(std::u16string_view units, std::string& out);
 // forms, a surrogate pair spelt as two three-byte halves).
 std::optional<std::u16string> from_wtf8(std::string_view bytes);
 
+// The units of `bytes` to show as text: those from_wtf8 gives where they are
+// WTF-8, and U+FFFD for each byte that starts no sequence it takes, as a
+// UTF-8 terminal shows such a byte. Never fails.
+std::u16string shown_units(std::string_view bytes);
+
 } // namespace platform

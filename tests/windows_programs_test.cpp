@@ -2,8 +2,10 @@
 // build and decoded by the other, the same file under the names Windows
 // gives it, a named pipe as source, a destination deleted mid-run, long
 // names, the screen on the console with its restore after Ctrl-C, and
-// qvinfo, which judges by the signatures built in.
+// qvinfo, which judges by the signatures built in and writes the console
+// characters, not bytes.
 #include "pane_text.h"
+#include "platform/wtf8.h"
 #include "program_fixture.h"
 #include "qvinfo/windows_shells.h"
 #include "screen/cp437.h"
@@ -425,6 +427,167 @@ TEST_F(WindowsConsole, FailureLinesAndTheConsoleAsDestination) {
         EXPECT_FALSE(shows_the_frame(term));
         EXPECT_EQ(row_text(term, 1), "decoded");
     }
+}
+
+// A pane's row as UTF-8, blanks at its end dropped.
+std::string row_utf8(const vt::terminal& term, int row) {
+    std::u16string units;
+    for (int column = 1; column <= term.columns(); ++column) {
+        const char32_t glyph = term.at(row, column).glyph;
+        if (glyph >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((glyph - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((glyph - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(glyph);
+        }
+    }
+    const std::string text = platform::to_wtf8(units);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The lines of text a Windows program wrote to a file, each ended by CR LF.
+std::vector<std::string> crlf_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "a line with no CR LF: " << text.substr(at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+// The pane shows `lines` from its first row, and blanks below them.
+void expect_rows(const vt::terminal& term, const std::vector<std::string>& lines) {
+    ASSERT_LT(lines.size(), static_cast<std::size_t>(term.rows()));
+    for (int row = 1; row <= term.rows(); ++row) {
+        SCOPED_TRACE(row);
+        const auto at = static_cast<std::size_t>(row - 1);
+        EXPECT_EQ(row_utf8(term, row), at < lines.size() ? lines[at] : "");
+    }
+}
+
+// What follows the source and destination named `name` in the cmd.exe line
+// of a redirected qvinfo --recover: the password.
+std::string password_in_command(const std::string& out, const std::string& name,
+                                const std::string& destination) {
+    const std::string words = " \"" + name + "\" \"" + destination + "\" ";
+    const auto at = out.find(words);
+    if (at == std::string::npos) {
+        return "";
+    }
+    return out.substr(at + words.size(), out.find('\r', at) - at - words.size());
+}
+
+// Runs qvinfo with its names as they stand, in the test's folder: under wine
+// with its output redirected or on the console of a pane, or the Linux build.
+class QvinfoText : public WindowsConsole {
+  protected:
+    std::string in_folder(const std::string& line) const {
+        return "cd " + shell_quote(dir_.string()) + " && " + line;
+    }
+    std::string windows_line(const std::vector<std::string>& args) {
+        return in_folder(shell_command(QV_WINDOWS_QVINFO, args));
+    }
+    process_result redirected(const std::vector<std::string>& args) {
+        return run_process({"/bin/sh", "-c", windows_line(args)});
+    }
+    process_result on_linux(const std::vector<std::string>& args) const {
+        std::string line = shell_quote(QV_LINUX_QVINFO);
+        for (const auto& word : args) {
+            line += " " + shell_quote(word);
+        }
+        return run_process({"/bin/sh", "-c", in_folder(line)});
+    }
+    // The console after one run of each, with their statuses in order.
+    vt::terminal on_console(const std::vector<std::vector<std::string>>& runs,
+                            std::vector<int>& statuses, int rows = 40, int columns = 200) {
+        std::string line;
+        for (const auto& args : runs) {
+            line +=
+                "(" + windows_line(args) + "); echo $? >> " + shell_quote(path("status")) + "; ";
+        }
+        tmux_pane pane(line + "echo >> " + shell_quote(path("done")) + "; sleep 600", rows,
+                       columns);
+        EXPECT_TRUE(pane.started());
+        EXPECT_TRUE(wait_for_file(path("done"), std::chrono::seconds(60)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ifstream in(path("status"));
+        for (int status = 0; in >> status;) {
+            statuses.push_back(status);
+        }
+        return pane.capture();
+    }
+};
+
+// The console's code page is not UTF-8, so UTF-8 bytes show there as two or
+// three wrong glyphs a character: qvinfo writes the console the characters
+// themselves, names, passwords and the commands that hold them, and a file
+// the UTF-8 bytes the Linux build writes, each line ended by CR LF.
+TEST_F(QvinfoText, ConsoleShowsTheGlyphsAndAFileTakesTheirUtf8) {
+    std::string text;
+    while (text.size() < 9000) {
+        text += "the old notes of the office, kept for years by its owner\n";
+    }
+    write_file(path("src"), bytes(text.begin(), text.end()));
+    const std::string stem = "caf\xC3\xA9 \xE2\x96\x91";
+    const std::string name = stem + ".qvc";
+    // Encoded: the method whose passwords recovered from this text hold glyphs past ASCII.
+    ASSERT_EQ(run(linux_programs(), true, {"F", path("src"), path(name), "\xB0\xB1\xB2"}).status,
+              8);
+    const std::vector<std::string> inspect{name, "missing \xC3\xBC"};
+    const std::vector<std::string> recover{"--recover", "--top", "2", name};
+
+    const auto inspected = redirected(inspect);
+    const auto linux_inspected = on_linux(inspect);
+    EXPECT_EQ(inspected.status, 1);
+    EXPECT_EQ(inspected.out, with_crlf(linux_inspected.out));
+    EXPECT_EQ(inspected.err, with_crlf(linux_inspected.err));
+    EXPECT_NE(inspected.out.find("\r\n" + name + "  "), std::string::npos) << inspected.out;
+    const auto recovered = redirected(recover);
+    EXPECT_EQ(recovered.status, 0) << recovered.err;
+    const std::string password = password_in_command(recovered.out, name, stem);
+    EXPECT_TRUE(std::any_of(password.begin(), password.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << "no glyph past ASCII in the password of " << recovered.out;
+
+    std::vector<std::string> expected;
+    for (const auto* output : {&inspected.err, &inspected.out, &recovered.out}) {
+        const auto lines = crlf_lines(*output);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    }
+    std::vector<int> statuses;
+    const vt::terminal term = on_console({inspect, recover}, statuses);
+    EXPECT_EQ(statuses, (std::vector<int>{1, 0}));
+    expect_rows(term, expected);
+}
+
+// One table is one write, which goes to the console in parts: none is lost,
+// repeated or cut inside a character.
+TEST_F(QvinfoText, ATableLongerThanAConsoleWritePartArrivesWhole) {
+    write_file(path("src"), pattern(500));
+    ASSERT_EQ(run(linux_programs(), true, {"S", path("src"), path("coded"), "pw"}).status, 4);
+    std::vector<std::string> names{"--wide"};
+    for (int i = 1; i <= 150; ++i) {
+        names.push_back("notes \xE2\x96\x91 " + std::to_string(i) +
+                        " of the office, kept for years by M\xC3\xBCller.qvc");
+        fs::copy_file(path("coded"), path(names.back()));
+    }
+    const auto inspected = redirected(names);
+    EXPECT_EQ(inspected.status, 0) << inspected.err;
+    EXPECT_GT(inspected.out.size(), 16000U) << "more than one part";
+    std::vector<int> statuses;
+    const vt::terminal term = on_console({names}, statuses, 160, 120);
+    EXPECT_EQ(statuses, std::vector<int>{0});
+    expect_rows(term, crlf_lines(inspected.out));
 }
 
 // The cmd.exe lines qvinfo prints, pasted into wine's cmd.exe: fed on its
