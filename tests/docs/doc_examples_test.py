@@ -31,7 +31,7 @@ def make_samples(work, build):
     report = (line * (12000 // len(line) + 1))[:12000]
     (work / "report.txt").write_text(report)
     (work / "notes.txt").write_text("Notes for the meeting on Monday.\n")
-    (work / "contrib").symlink_to(pathlib.Path(__file__).resolve().parent.parent / "contrib")
+    (work / "contrib").symlink_to(pathlib.Path(__file__).resolve().parents[2] / "contrib")
     (work / "docs").mkdir()
     (work / "docs" / "plan.txt").write_text("The plan, in three steps.\n")
     for method, source, coded in (("S", "report.txt", "report.qvc"), ("X", "notes.txt", "notes.qvc")):
@@ -116,7 +116,7 @@ def check(document, build, regenerate):
         # The node programs' transcripts need the page's build, made after
         # some of the builds that run this test: without it they wait for a
         # later run.
-        web = pathlib.Path(__file__).resolve().parent.parent / "build" / "web"
+        web = pathlib.Path(__file__).resolve().parents[2] / "build" / "web"
         if (web / "qvcode.js").exists():
             (work / "build").mkdir()
             (work / "build" / "web").symlink_to(web)
