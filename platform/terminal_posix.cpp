@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -391,6 +392,9 @@ bool start_terminal_output(int fd) {
         return g_active;
     }
     g_fd = fd;
+    if (const int old = std::exchange(g_restore_fd, -1); old >= 0) { // an earlier start's
+        ::close(old);
+    }
     g_restore_fd = open_restore_fd(fd);
     g_sink.attach(fd);
     g_active = true;

@@ -12,9 +12,26 @@ module = base64.b64encode(gzip.compress(wasm.read_bytes(), 9, mtime=0)).decode("
 inline = f'const QV_MODULE = "{module}";\n'
 loader = inline + (source / "module.js").read_text()
 
+
+
+def compact_script(text):
+    """Without indentation, blank lines and whole-line comments: the page has a
+    size bound, and none of its template strings spans lines."""
+    lines = (line.strip() for line in text.splitlines())
+    return "\n".join(line for line in lines if line and not line.startswith("//")) + "\n"
+
+
+def compact_style(text):
+    while "/*" in text:
+        start = text.index("/*")
+        text = text[:start] + text[text.index("*/", start) + 2:]
+    lines = (line.strip() for line in text.splitlines())
+    return "\n".join(line for line in lines if line) + "\n"
+
+
 page = (source / "qvcode.html.in").read_text()
-style = (source / "page.css").read_text()
-script = loader + (source / "page.js").read_text()
+style = compact_style((source / "page.css").read_text())
+script = inline + compact_script((source / "module.js").read_text() + (source / "page.js").read_text())
 
 
 def digest(text):

@@ -1,6 +1,7 @@
 // The coder or the decoder as a command-line program under node: the same
 // module as the page, over files. Without a terminal to draw on, a failure is
-// one line "program: message" on standard error, as the programs write it.
+// one line "program: message" on standard error, as the programs write it,
+// and after it, where the system said why, "program: file: reason".
 const fs = require('fs');
 const tty = require('tty');
 const decoder = /*DECODER*/0;
@@ -9,6 +10,41 @@ const k_opening_destination = 1;
 const k_reading = 2;
 const k_writing = 3;
 const k_reading_header = 4;
+const k_program = decoder ? 'qvdecode' : 'qvcode';
+
+// The C library's words for what node reports, as the programs print them.
+const k_reasons = {
+  EACCES: 'Permission denied', EBADF: 'Bad file descriptor', EBUSY: 'Device or resource busy',
+  EDQUOT: 'Disk quota exceeded', EEXIST: 'File exists', EFBIG: 'File too large',
+  EINVAL: 'Invalid argument', EIO: 'Input/output error', EISDIR: 'Is a directory',
+  ELOOP: 'Too many levels of symbolic links', EMFILE: 'Too many open files',
+  ENAMETOOLONG: 'File name too long', ENFILE: 'Too many open files in system',
+  ENODEV: 'No such device', ENOENT: 'No such file or directory',
+  ENOSPC: 'No space left on device', ENOTDIR: 'Not a directory',
+  ENXIO: 'No such device or address', EPERM: 'Operation not permitted', EPIPE: 'Broken pipe',
+  EROFS: 'Read-only file system', ETXTBSY: 'Text file busy',
+};
+
+// A name as the programs print it: as it stands, or, holding a control
+// character, as the shell word $'...' so that it sends the terminal none.
+function shown_name(name) {
+  if (!/[\u0000-\u001f\u007f-\u009f]/u.test(name)) {
+    return name;
+  }
+  let word = "$'";
+  for (const byte of Buffer.from(name)) {
+    if (byte === 0x5c || byte === 0x27) {
+      word += '\\' + String.fromCharCode(byte);
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      word += String.fromCharCode(byte);
+    } else {
+      word += '\\x' + byte.toString(16).padStart(2, '0');
+    }
+  }
+  return word + "'";
+}
+
+let g_reason = '';
 
 // Reads on from where the last read ended until `length` bytes have come or
 // the file ends, so a pipe is read as a file is.
@@ -53,17 +89,22 @@ function has_name(fd) {
 // The pass: returns normally after success and after a failure it recorded.
 function pass(qv, source_name, dest_name) {
   const x = qv.exports;
-  const fail = (what) => x.qv_fail(what);
+  const fail = (what, error, name) => {
+    if (error && error.code) {
+      g_reason = `${k_program}: ${shown_name(name)}: ${k_reasons[error.code] || error.code}\n`;
+    }
+    x.qv_fail(what);
+  };
   let source;
   let source_stat;
   try {
     source = fs.openSync(source_name, 'r');
     source_stat = fs.fstatSync(source);
-  } catch {
-    return fail(k_opening_source);
+  } catch (error) {
+    return fail(k_opening_source, error, source_name);
   }
   if (source_stat.isDirectory()) {
-    return fail(k_opening_source);
+    return fail(k_opening_source, {code: 'EISDIR'}, source_name);
   }
   // A pipe or a device has no size to go by, and a file of /proc says 0 but
   // holds data: such a source is read to its end, a slice at a time, as the
@@ -75,8 +116,8 @@ function pass(qv, source_name, dest_name) {
     let got;
     try {
       got = read_fully(source, image, image.length);
-    } catch {
-      return fail(k_reading_header);
+    } catch (error) {
+      return fail(k_reading_header, error, source_name);
     }
     qv.input().set(image.subarray(0, got));
     if (!x.qv_check_header(got)) {
@@ -90,8 +131,8 @@ function pass(qv, source_name, dest_name) {
   }
   try {
     destination = fs.openSync(dest_name, 'w');
-  } catch {
-    return fail(k_opening_destination);
+  } catch (error) {
+    return fail(k_opening_destination, error, dest_name);
   }
   // A destination whose name goes while it is written (its folder removed)
   // is a failed write: the data is not where it was asked for.
@@ -106,8 +147,8 @@ function pass(qv, source_name, dest_name) {
     if (!decoder) {
       write_fully(destination, qv.output(x.qv_write_header()));
     }
-  } catch {
-    return fail(k_writing);
+  } catch (error) {
+    return fail(k_writing, error, dest_name);
   }
   const length = known ? source_stat.size - offset : -1;
   x.qv_begin_data(length);
@@ -117,16 +158,16 @@ function pass(qv, source_name, dest_name) {
     let got;
     try {
       got = read_fully(source, buffer, asked);
-    } catch {
-      return fail(k_reading);
+    } catch (error) {
+      return fail(k_reading, error, source_name);
     }
     if (got > 0) {
       qv.input().set(buffer.subarray(0, got));
       x.qv_transform(got);
       try {
         write_fully(destination, qv.output(got));
-      } catch {
-        return fail(k_writing);
+      } catch (error) {
+        return fail(k_writing, error, dest_name);
       }
     }
     amountread += got;
@@ -142,8 +183,8 @@ function pass(qv, source_name, dest_name) {
   const removed = named && !has_name(destination);
   try {
     fs.closeSync(destination);
-  } catch {
-    return fail(k_writing);
+  } catch (error) {
+    return fail(k_writing, error, dest_name);
   }
   if (removed) {
     fail(k_writing);
@@ -175,7 +216,7 @@ qv_load().then((qv) => {
   }
   const status = x.qv_finish();
   if (status === 1) {
-    process.stderr.write(qv.report());
+    process.stderr.write(qv.report() + g_reason);
   }
   process.exitCode = status;
 });

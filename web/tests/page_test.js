@@ -307,7 +307,12 @@ test('a file cut short within its header is described as a coded file cut short'
     await pick(`cut${c.n}.qvc`, coded.subarray(0, c.n));
     assert.equal(await page.textContent('#info'), c.says);
   }
-  // A start that is no coded file's is still not one.
+  // Too short to say so, or a start that is no coded file's, is still not one.
+  for (const n of [1, 4, 33]) {
+    await pick(`short${n}.qvc`, coded.subarray(0, n));
+    assert.match(await page.textContent('#info'),
+      new RegExp(`^short${n}\\.qvc \\(${n} bytes?\\) is not a coded file`));
+  }
   const other = Buffer.from(coded.subarray(0, 84));
   other[10] ^= 1;
   await pick('other.qvc', other);

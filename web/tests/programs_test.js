@@ -75,11 +75,16 @@ test('every failure has the programs\' words, status 1 and leaves the files as t
     {program: 'qvcode', args: ['', 'a', 'b', 'c'],
       says: usage + 'qvcode: Incorrect syntax for parameter 1'},
     {program: 'qvcode', args: ['X', p('missing'), p('dest'), 'pw'],
-      says: 'qvcode: Error in opening source file'},
+      says: `qvcode: Error in opening source file\nqvcode: ${p('missing')}: No such file or directory`},
     {program: 'qvcode', args: ['X', p('folder'), p('dest'), 'pw'],
-      says: 'qvcode: Error in opening source file'},
+      says: `qvcode: Error in opening source file\nqvcode: ${p('folder')}: Is a directory`},
     {program: 'qvcode', args: ['X', p('src'), p('folder/none/dest'), 'pw'],
-      says: 'qvcode: Error in opening destination file'},
+      says: 'qvcode: Error in opening destination file\n' +
+        `qvcode: ${p('folder/none/dest')}: No such file or directory`},
+    // A name with a control character is printed as the shell reads it back.
+    {program: 'qvcode', args: ['X', p('no\x1b[31m\nsuch'), p('dest'), 'pw'],
+      says: 'qvcode: Error in opening source file\n' +
+        `qvcode: $'${p('no')}\\x1b[31m\\x0asuch': No such file or directory`},
     {program: 'qvcode', args: ['X', p('src'), p('src'), 'pw'],
       says: 'qvcode: Error in opening destination file'},
     {program: 'qvdecode', args: ['S', p('coded'), p('dest'), 'wrong'],
