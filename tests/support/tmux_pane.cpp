@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +28,26 @@ std::string run(const std::string& command) {
 }
 
 std::atomic<int> g_counter{0};
+
+// Whether the process whose /proc/PID/stat is `stat` lives in `session`.
+// The line is "pid (name) state ppid pgrp session ...", and the name may
+// hold spaces and parentheses.
+bool lives_in_session(const std::filesystem::path& stat, long session) {
+    std::ifstream in(stat);
+    std::string line;
+    if (!std::getline(in, line)) {
+        return false; // ended while read
+    }
+    const std::size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) {
+        return false;
+    }
+    std::istringstream fields(line.substr(name_end + 1));
+    char state = '?';
+    long parent = 0, group = 0, its_session = -1;
+    fields >> state >> parent >> group >> its_session;
+    return its_session == session && state != 'Z' && state != 'X';
+}
 
 } // namespace
 
@@ -57,6 +78,32 @@ std::string tmux_pane::tmux(const std::string& arguments) const {
 
 void tmux_pane::send_keys(const std::string& keys) const {
     tmux("send-keys -t t " + keys);
+}
+
+bool tmux_pane::wait_until_only_the_shell_runs(std::chrono::seconds limit) const {
+    long shell = 0;
+    std::istringstream(tmux("display-message -p -t t '#{pane_pid}'")) >> shell;
+    if (shell <= 0) {
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        bool others = false;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos &&
+                std::stol(name) != shell && lives_in_session(entry.path() / "stat", shell)) {
+                others = true;
+                break;
+            }
+        }
+        if (!others) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 vt::terminal tmux_pane::capture() const {

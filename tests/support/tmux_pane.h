@@ -19,6 +19,12 @@ class tmux_pane {
     vt::terminal capture() const;
     // Types keys into the pane as tmux send-keys does (e.g. "C-c").
     void send_keys(const std::string& keys) const;
+    // Waits, for at most `limit`, until no process is left in the pane's
+    // session but its shell (zombies, which hold no terminal, aside). Under
+    // wine a console program's host, conhost.exe, is no child of the shell
+    // and writes its last bytes, the colour reset, after the program has
+    // ended: only once it is gone does the shell's next text land after them.
+    bool wait_until_only_the_shell_runs(std::chrono::seconds limit) const;
 
   private:
     std::string tmux(const std::string& arguments) const;
