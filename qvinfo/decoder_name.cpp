@@ -34,7 +34,7 @@ fs::path found_on(std::string_view search_path) {
         const std::size_t end = std::min(search_path.find(k_path_list), search_path.size());
         // An empty entry is the current folder, as the shells take it.
         const std::string_view folder = search_path.substr(0, end);
-        const fs::path candidate = path_of(folder.empty() ? "." : folder) / path_of(k_decoder);
+        fs::path candidate = path_of(folder.empty() ? "." : folder) / path_of(k_decoder);
         if (is_file(candidate)) {
             return candidate;
         }
