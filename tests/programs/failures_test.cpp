@@ -291,10 +291,22 @@ TEST_P(Failures, ReasonLineNamesTheFileTheSystemRefused) {
             SCOPED_TRACE(std::string(program) + ", " + c.what);
             const std::string source = c.source_refused ? c.refused : path(coder ? "src" : "coded");
             const std::string destination = c.source_refused ? path("dst") : c.refused;
-            std::vector<std::string> argv = command_for(
-                tested_programs(), coder ? tested_programs().qvcode : tested_programs().qvdecode,
-                {"S", source, destination, "pw"});
-            if (::geteuid() == 0 && c.refused == path("locked")) {
+            std::string program_path =
+                coder ? tested_programs().qvcode : tested_programs().qvdecode;
+            const bool as_nobody = ::geteuid() == 0 && c.refused == path("locked");
+            if (as_nobody) {
+                // nobody may not reach the build folder (one under /root): a
+                // copy in the test's own folder stands in for the program.
+                const std::string copy = path(std::string(program) + "-copy");
+                fs::copy_file(program_path, copy, fs::copy_options::overwrite_existing);
+                fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+                program_path = copy;
+            }
+            std::vector<std::string> argv =
+                command_for(tested_programs(), program_path, {"S", source, destination, "pw"});
+            if (as_nobody) {
                 argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                            "--clear-groups"});
             }
