@@ -68,10 +68,12 @@ struct search_work {
 // thread is started. The answer is the same for any number. Starts that
 // the formats' own checks read alike are checked once, and all the checks
 // together inflate a few starts' worth of compressed data at most; `work`,
-// if given, receives what was done.
+// if given, receives what was done. `data_length`, the length of the data
+// the start begins, lets checks hold a format's stated length against it.
 std::vector<recovered> recover(const codec::method_record& method, std::uint32_t checksum,
                                std::span<const std::uint8_t> start, std::size_t wanted,
                                const judge_factory& make_judge, std::size_t threads = 0,
-                               search_work* work = nullptr);
+                               search_work* work = nullptr,
+                               std::uint64_t data_length = k_unknown_length);
 
 } // namespace qvinfo

@@ -1,5 +1,6 @@
 #include "signature_judge.h"
 
+#include "dos_formats.h"
 #include "text_kind.h"
 
 #include <array>
@@ -188,6 +189,9 @@ found gif(bytes_view b) {
 }
 
 found bitmap(bytes_view b) {
+    if (!weak_magic_holds(b)) {
+        return {};
+    }
     const std::uint32_t info = le32(b, 14);
     if ((info != 12 && info != 40 && info != 56 && info != 108 && info != 124) ||
         le16(b, info == 12 ? 22 : 26) != 1) {
@@ -250,6 +254,9 @@ found elf(bytes_view b) {
 }
 
 found windows_program(bytes_view b) {
+    if (!weak_magic_holds(b)) {
+        return {};
+    }
     const std::uint32_t pe = le32(b, 0x3C);
     if (pe >= 0x40 && holds(b, pe, "PE\0\0"sv)) {
         const std::uint32_t optional_magic = le16(b, pe + 24);
@@ -363,6 +370,108 @@ found message_catalog(bytes_view b) {
                       "application/x-gettext-translation"};
 }
 
+// The formats of DOS-era files, named as file(1) names them, where the
+// structure behind their magic holds (dos_formats.h).
+bool structure_is(bytes_view b, std::string_view format) {
+    return dos_structure_of(b).format == format;
+}
+
+found dbase(bytes_view b) {
+    if (!structure_is(b, "dBase III table")) {
+        return {};
+    }
+    return magic_view{"FoxBase+/dBase III DBF, " + number(le32(b, 4)) + " records * " +
+                          number(le16(b, 10)) + ", update-date " + number(byte_at(b, 1) % 100) +
+                          "-" + number(byte_at(b, 2)) + "-" + number(byte_at(b, 3)),
+                      "application/x-dbf"};
+}
+
+found wordperfect(bytes_view b) {
+    if (!structure_is(b, "WordPerfect document")) {
+        return {};
+    }
+    std::string d = "WordPerfect document";
+    if (byte_at(b, 10) == 0) {
+        d += ", v5." + number(byte_at(b, 11));
+    }
+    return magic_view{d, "application/vnd.wordperfect"};
+}
+
+found lotus(bytes_view b) {
+    if (!structure_is(b, "Lotus 1-2-3 worksheet")) {
+        return {};
+    }
+    const std::uint32_t version = le16(b, 4);
+    return magic_view{version == 0x0405 ? "Lotus Symphony WorKSheet"
+                                        : "Lotus 1-2-3 WorKSheet, version " +
+                                              std::string(version == 0x0404 ? "1" : "2"),
+                      "application/vnd.lotus-1-2-3"};
+}
+
+found pcx(bytes_view b) {
+    if (!structure_is(b, "PCX picture")) {
+        return {};
+    }
+    static constexpr std::array<std::string_view, 6> k_versions = {
+        "ver. 2.5", "", "ver. 2.8 w/ palette", "ver. 2.8 w/o palette", "for Windows", "ver. 3.0"};
+    return magic_view{
+        "PCX " + std::string(k_versions[byte_at(b, 1)]) + " image data bounding box [" +
+            number(le16(b, 4)) + ", " + number(le16(b, 6)) + "] - [" + number(le16(b, 8)) + ", " +
+            number(le16(b, 10)) + "], " + number(byte_at(b, 3)) + "-bit colour, " +
+            number(le16(b, 12)) + " x " + number(le16(b, 14)) + " dpi, RLE compressed",
+        "image/x-pcx"};
+}
+
+found arj(bytes_view b) {
+    if (!structure_is(b, "ARJ archive")) {
+        return {};
+    }
+    return magic_view{"ARJ archive data, v" + number(byte_at(b, 5)), "application/x-arj"};
+}
+
+found lha(bytes_view b) {
+    if (!structure_is(b, "LHA archive")) {
+        return {};
+    }
+    const std::string method = field(b, 3, 3);
+    const bool first = method == "lh0" || method == "lh1" || method == "lz4" || method == "lz5";
+    return magic_view{(first ? "  LHarc 1.x/ARX archive data  [" : "LHa (2.x) archive data [") +
+                          method + "]",
+                      "application/x-lzh-compressed"};
+}
+
+found zoo(bytes_view b) {
+    if (!structure_is(b, "ZOO archive")) {
+        return {};
+    }
+    return magic_view{"Zoo archive data, v" + field(b, 4, 4) + ", modify: v" +
+                          number(byte_at(b, 32)) + "." + number(byte_at(b, 33)) + "+",
+                      "application/x-zoo"};
+}
+
+found arc(bytes_view b) {
+    if (!structure_is(b, "ARC archive")) {
+        return {};
+    }
+    static constexpr std::array<std::string_view, 12> k_methods = {
+        "",         "uncompressed", "uncompressed", "packed",   "squeezed", "crunched",
+        "crunched", "crunched",     "dynamic LZW",  "squashed", "crushed",  "distilled"};
+    return magic_view{"ARC archive data, " + std::string(k_methods[byte_at(b, 1)]),
+                      "application/x-arc"};
+}
+
+found terminfo(bytes_view b) {
+    if (!terminfo_holds(b)) {
+        return {};
+    }
+    const bool wide = byte_at(b, 0) == 0x1E;
+    const std::string names = field(b, 12, 128);
+    return magic_view{
+        std::string(wide ? "Compiled 32-bit terminfo entry \"" : "Compiled terminfo entry \"") +
+            names.substr(0, names.find('|')) + "\"",
+        wide ? "application/x-terminfo2" : "application/x-terminfo"};
+}
+
 // A signature says all by itself when it has no check, else its check
 // gives the fuller description, or none when the rest rules the format out.
 struct signature {
@@ -421,6 +530,17 @@ const auto k_signatures = std::to_array<signature>({
     {0, "\x1F\x8B"sv, gzip},
     {0, "MZ"sv, windows_program},
     {0, "BM"sv, bitmap},
+    {0, "\xFFWPC"sv, wordperfect},
+    {0, "\0\0\x02\0"sv, lotus},
+    {0, "\x60\xEA"sv, arj},
+    {2, "-l"sv, lha},
+    {0, "ZOO "sv, zoo},
+    {0, "\x1A\x01"sv, terminfo},
+    {0, "\x1E\x02"sv, terminfo},
+    {0, "\x1A"sv, arc},
+    {0, "\x0A"sv, pcx},
+    {0, "\x03"sv, dbase},
+    {0, "\x83"sv, dbase},
     {257, ""sv, tar},
 });
 

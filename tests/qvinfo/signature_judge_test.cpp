@@ -3,6 +3,7 @@
 // signature whose fields rule the format out) as data. Where libmagic is,
 // both judges must give each start the same evidence, which is what ranks
 // recovery's candidates.
+#include "format_fixtures.h"
 #include "qvinfo/evidence.h"
 #include "qvinfo/signature_judge.h"
 #ifdef QV_LIBMAGIC
@@ -143,6 +144,21 @@ std::vector<judged_case> named_starts() {
         {"mo", padded("\xDE\x12\x04\x95\0\0\0\0\x02\0\0\0"s),
          "GNU message catalog (little endian), revision 0.0, 2 messages",
          "application/x-gettext-translation"},
+        {"dbase", fixtures::dbase_table(3, 1),
+         "FoxBase+/dBase III DBF, 3 records * 37, update-date 94-7-14", "application/x-dbf"},
+        {"wordperfect", fixtures::wordperfect_document(2, 1), "WordPerfect document, v5.1",
+         "application/vnd.wordperfect"},
+        {"lotus", padded("\0\0\x02\0\x04\x04\x06\0\x08\0\0\0\0\0\x03\0\x05\0"s),
+         "Lotus 1-2-3 WorKSheet, version 1", "application/vnd.lotus-1-2-3"},
+        {"pcx",
+         with(padded("\x0A\x05\x01\x08\0\0\0\0\x35\0\x3C\0\x2C\x01\x2C\x01"s), 65, {1, 0x36, 0}),
+         "PCX ver. 3.0 image data bounding box [0, 0] - [53, 60], 8-bit colour, 300 x 300 dpi, "
+         "RLE compressed",
+         "image/x-pcx"},
+        {"arj", fixtures::arj_archive(of("notes\r\n")), "ARJ archive data, v11",
+         "application/x-arj"},
+        {"terminfo", padded("\x1A\x01\x0A\0\x02\0\x01\0\x01\0\x04\0vt52|dumb\0"s, 40),
+         "Compiled terminfo entry \"vt52\"", "application/x-terminfo"},
         {"text", of("The old notes of the office.\nKept for years.\n"), "ASCII text", "text/plain"},
         {"dos text", of("line one\r\nline two\r\n"), "ASCII text, with CRLF line terminators",
          "text/plain"},
@@ -216,6 +232,10 @@ TEST(SignatureJudge, ASignatureTheRestRulesOutIsData) {
                                                     "00"s),
                                          0, {'N'})},
         {"text with a control character", of("text\x01more\n")},
+        {"arj of a wrong header crc", with(fixtures::arj_archive(of("notes\r\n")), 40, {'x'})},
+        {"terminfo of no names", behind("\x1A\x01\xFF\xFF"s)},
+        {"dbase of no field descriptors", behind("\x03\x5E\x07\x0E\x02\0\0\0\x81\0\x25\0"s)},
+        {"wordperfect of no product", behind("\xFFWPC\x10\0\0\0\x07\x0A"s)},
     };
     for (const auto& m : misses) {
         SCOPED_TRACE(m.what);

@@ -1,7 +1,9 @@
 #pragma once
 // Small files of the formats that carry checks of their own (PNG, gzip,
 // zlib, ZIP), written by hand with stored deflate blocks so that the tests
-// need no compressor, each with a way to break it.
+// need no compressor, each with a way to break it; and files of DOS-era
+// kinds (text ending in Ctrl-Z, dBase III, WordPerfect 5.1, ARJ), by their
+// documented layout.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -227,6 +229,139 @@ inline bytes zip_of(const std::vector<bytes>& files, bool deflated) {
         }
     }
     put_le(out, 0x02014B50); // where the central directory would begin
+    return out;
+}
+
+// Prose as a DOS editor saved it: CR LF line ends, a few code page 437
+// letters, and a final Ctrl-Z.
+inline bytes dos_text(std::size_t lines, unsigned seed, bool ctrl_z = true) {
+    static const char* const k_words[] = {"the",
+                                          "file",
+                                          "was",
+                                          "coded",
+                                          "long",
+                                          "ago",
+                                          "and",
+                                          "nobody",
+                                          "knows",
+                                          "which",
+                                          "word",
+                                          "opens",
+                                          "it",
+                                          "now",
+                                          "f\x81r",
+                                          "gr\x94\xE1"
+                                          "er",
+                                          "letter"};
+    std::mt19937 random(seed);
+    std::string text;
+    for (std::size_t l = 0; l < lines; ++l) {
+        for (int w = 0; w < 9; ++w) {
+            text += w == 0 ? "" : " ";
+            text += k_words[random() % std::size(k_words)];
+        }
+        text += ".\r\n";
+    }
+    bytes out(text.begin(), text.end());
+    if (ctrl_z) {
+        out.push_back(0x1A);
+    }
+    return out;
+}
+
+// A dBase III table of names and amounts: the header with its field
+// descriptors (NUL-padded), the records, and the end-of-file mark.
+inline bytes dbase_table(std::size_t records, unsigned seed) {
+    struct field {
+        const char* name;
+        char type;
+        std::uint8_t length;
+    };
+    const field fields[] = {{"NAME", 'C', 16}, {"CITY", 'C', 12}, {"AMOUNT", 'N', 8}};
+    const std::uint32_t record = 1 + 16 + 12 + 8;
+    const std::uint32_t header = 32 + 32 * 3 + 1;
+    bytes out{0x03, 94, 7, 14};
+    put_le(out, static_cast<std::uint32_t>(records));
+    put_le(out, header, 2);
+    put_le(out, record, 2);
+    out.resize(32);
+    for (const field& f : fields) {
+        bytes d(32);
+        std::copy(f.name, f.name + std::char_traits<char>::length(f.name), d.begin());
+        d[11] = static_cast<std::uint8_t>(f.type);
+        d[16] = f.length;
+        append(out, d);
+    }
+    out.push_back(0x0D);
+    static const char* const k_names[] = {"MILLER", "SMITH", "JONES", "BAKER", "WRIGHT"};
+    static const char* const k_cities[] = {"SALEM", "OXFORD", "BRISTOL", "MADISON"};
+    std::mt19937 random(seed);
+    for (std::size_t r = 0; r < records; ++r) {
+        std::string rec = " ";
+        std::string name = k_names[random() % 5];
+        std::string city = k_cities[random() % 4];
+        const auto cents = static_cast<unsigned>(random() % 100000);
+        std::string amount = std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) +
+                             std::to_string(cents % 10);
+        rec += name + std::string(16 - name.size(), ' ');
+        rec += city + std::string(12 - city.size(), ' ');
+        rec += std::string(8 - amount.size(), ' ') + amount;
+        out.insert(out.end(), rec.begin(), rec.end());
+    }
+    out.push_back(0x1A);
+    return out;
+}
+
+// A WordPerfect 5.1 document: the 16-byte prefix, a packet area of zeros,
+// then text with soft (CR) and hard (LF) returns and a bold pair.
+inline bytes wordperfect_document(std::size_t paragraphs, unsigned seed) {
+    bytes out{0xFF, 'W', 'P', 'C'};
+    put_le(out, 0x100);
+    append(out, {1, 0x0A, 0, 1, 0, 0, 0, 0});
+    out.resize(0x100);
+    const bytes words = dos_text(paragraphs * 3, seed, false);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::uint8_t b = words[i];
+        if (b == '\r') {
+            continue;
+        }
+        out.push_back(b == '\n' ? (i % 3 == 0 ? 0x0A : 0x0D) : b >= 0x80 ? 'e' : b);
+        if (i % 97 == 0) {
+            append(out, {0xC3, 0x0C, 0xC3});
+        }
+    }
+    return out;
+}
+
+// An ARJ archive of one stored file: the main header and the file's, each
+// with the CRC-32 of its basic part, then the data and the end mark.
+inline bytes arj_archive(const bytes& data) {
+    auto header = [](const bytes& basic) {
+        bytes h{0x60, 0xEA};
+        put_le(h, static_cast<std::uint32_t>(basic.size()), 2);
+        append(h, basic);
+        put_le(h, crc32(basic));
+        append(h, {0, 0}); // no extended header
+        return h;
+    };
+    bytes archive{30, 11, 1, 0, 0x10, 0, 2, 0};
+    put_le(archive, 0x1B0B6C2A);
+    put_le(archive, 0x1B0B6C2A);
+    put_le(archive, 0);
+    put_le(archive, 0);
+    archive.resize(30);
+    append(archive, {'N', 'O', 'T', 'E', 'S', '.', 'A', 'R', 'J', 0, 0});
+    bytes file{30, 11, 1, 0, 0, 0, 0, 0};
+    put_le(file, 0x1B0B6C2A);
+    put_le(file, static_cast<std::uint32_t>(data.size()));
+    put_le(file, static_cast<std::uint32_t>(data.size()));
+    put_le(file, crc32(data));
+    file.resize(30);
+    append(file, {'R', 'E', 'A', 'D', 'M', 'E', '.', 'T', 'X', 'T', 0, 0});
+    bytes out = header(archive);
+    append(out, header(file));
+    append(out, data);
+    append(out, {0x60, 0xEA, 0, 0});
     return out;
 }
 
