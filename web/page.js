@@ -60,6 +60,13 @@
     screen.replaceChildren(lines);
   }
 
+  // The screen a run would start from: the last run's bars are not the
+  // file's now picked.
+  function idle_screen(decoder) {
+    x.qv_start(decoder ? 1 : 0, 5, $('method').value.charCodeAt(0));
+    show_screen();
+  }
+
   function set_status(state, text) {
     $('status').dataset.state = state;
     $('status').textContent = text;
@@ -115,6 +122,7 @@
     delete $('candidates').dataset.state;
     picked = null;
     set_status('idle', '');
+    idle_screen(true);
     if (is_folder) {
       $('info').textContent = `${file.name} is a folder: pick a file.`;
       set_status('failed', qv_text.opening_source);
@@ -135,6 +143,12 @@
     if (info.coded) {
       $('method').value = info.letter;
     }
+    idle_screen(coded(info));
+  }
+
+  // What Decode is for; a file cut short is coded, though it cannot be decoded.
+  function coded(info) {
+    return info.coded || info.cut_short;
   }
 
   // Where a result goes: Blob parts in memory, or a file the user picks,
@@ -280,14 +294,19 @@
     }
   }
 
-  function candidate_item(c, letter) {
+  function candidate_item(c, rank, letter) {
     const item = document.createElement('li');
     const password = document.createElement('span');
     password.className = 'password';
     password.textContent = c.password;
+    // A box that scrolls takes the focus, so that keys can scroll it.
+    password.tabIndex = 0;
+    password.setAttribute('role', 'region');
+    password.setAttribute('aria-label', `Password ${rank}`);
     const button = document.createElement('button');
     button.type = 'button';
     button.textContent = 'Decode';
+    button.setAttribute('aria-label', `Decode with password ${rank}`);
     button.addEventListener('click', () => {
       $('method').value = letter;
       $('password').value = c.password;
@@ -330,7 +349,7 @@
       set_status('failed', qv_text.reading);
     }
     if (found) {
-      list.replaceChildren(...found.map((c) => candidate_item(c, info.letter)));
+      list.replaceChildren(...found.map((c, i) => candidate_item(c, i + 1, info.letter)));
       // The first is only "maybe" when the next ones are as likely.
       const close = found.length > 1 && found[0].confidence === 'maybe'
         ? ' Ranks 1 and 2 are close: try both.' : '';
@@ -379,8 +398,19 @@
   $('decode').addEventListener('click', () => run(true));
   $('code').addEventListener('click', () => run(false));
   $('recover').addEventListener('click', recover);
-  $('screen').addEventListener('click', () => $('screen').classList.toggle('large'));
-  x.qv_start(1, 5, 'X'.charCodeAt(0));
-  show_screen();
+  // Enter runs what the picked file is for, as the button beside would.
+  $('password').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && !e.isComposing) {
+      e.preventDefault();
+      run(!picked || coded(picked.info));
+    }
+  });
+  const enlarge = () => {
+    const large = $('screen').classList.toggle('large');
+    $('enlarge').setAttribute('aria-pressed', String(large));
+  };
+  $('screen').addEventListener('click', enlarge);
+  $('enlarge').addEventListener('click', enlarge);
+  idle_screen(true);
   document.body.dataset.ready = '1';
 })();

@@ -331,13 +331,14 @@ test('the frame and the bars are drawn as shapes that meet, not as glyphs', asyn
       const lines = spans.filter((s) => /[█═║╔╗╚╝]/.test(s.textContent));
       const unseen = lines.filter((s) => {
         const style = getComputedStyle(s);
-        const painted = style.backgroundImage !== 'none' || style.backgroundColor === style.color;
+        const painted = getComputedStyle(s, '::after').backgroundImage !== 'none' ||
+          style.backgroundColor === style.color;
         return style.webkitTextFillColor === 'rgba(0, 0, 0, 0)' && painted;
       });
       // A side of the frame: the column's cells, row after row.
       const sides = spans.filter((s) => s.textContent === '║').map((s) => s.getBoundingClientRect())
         .filter((r, i, all) => r.left === all[0].left);
-      const gaps = sides.slice(1).filter((r, i) => r.top !== sides[i].bottom).length;
+      const gaps = sides.slice(1).filter((r, i) => r.top > sides[i].bottom).length;
       return {lines: lines.length, unseen: unseen.length, sides: sides.length, gaps};
     });
     assert.ok(found.lines > 0, `${width}`);
@@ -348,13 +349,304 @@ test('the frame and the bars are drawn as shapes that meet, not as glyphs', asyn
   await page.setViewportSize({width: 1280, height: 800});
 });
 
+test('picking another file clears the last run from the screen', async () => {
+  const source = path.join(dir, 'cleared');
+  fs.writeFileSync(source, h.pattern(60000));
+  const coded = by_programs('qvcode', 'F', source, 'pw');
+  const bars = async () => (await screen_rows()).filter((_, r) => r === 13 || r === 17)
+    .map((row) => (row.match(/█/g) || []).length);
+  await pick('first.qvc', coded);
+  const fresh = await page.textContent('#screen');
+  assert.equal((await press('#decode', 'F', 'pw')).state, 'done');
+  assert.deepEqual(await bars(), [50, 50]);
+  await pick('second.qvc', coded);
+  assert.equal(await page.textContent('#screen'), fresh, 'the decoder\'s screen before a run');
+  // A failure's blinking words go too; a file to code gets the coder's screen.
+  assert.equal((await press('#decode', 'F', 'wrong')).state, 'failed');
+  assert.ok(await page.locator('#screen .blink').count() > 0);
+  await pick('plain', h.text(500));
+  assert.equal(await page.locator('#screen .blink').count(), 0);
+  assert.deepEqual(await bars(), [0, 0]);
+  const coder = await page.textContent('#screen');
+  assert.notEqual(coder, fresh);
+  assert.equal((await press('#code', 'F', 'pw')).state, 'done');
+  await pick('plain', h.text(600));
+  assert.equal(await page.textContent('#screen'), coder);
+});
+
+test('Enter in the password field decodes a coded file and codes any other', async () => {
+  const source = path.join(dir, 'enter');
+  fs.writeFileSync(source, h.pattern(30000, 5));
+  const cases = [
+    {name: 'enter.qvc', bytes: by_programs('qvcode', 'S', source, 'key'), method: 'S',
+      says: /^Decoded: enter /, result: fs.readFileSync(source)},
+    {name: 'enter', bytes: fs.readFileSync(source), method: 'X', says: /^Coded: enter\.qvc /,
+      result: by_programs('qvcode', 'X', source, 'key')},
+  ];
+  for (const c of cases) {
+    await pick(c.name, c.bytes);
+    await page.selectOption('#method', c.method);
+    await page.fill('#password', '');
+    await page.focus('#password');
+    await page.keyboard.type('key');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => ['done', 'failed'].includes(
+      document.getElementById('status').dataset.state));
+    assert.match(await page.textContent('#status'), c.says, c.name);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.deepEqual(fs.readFileSync(await download.path()), c.result, c.name);
+  }
+});
+
+// In the page: the ratio of each text's colour to what lies behind it, the
+// backgrounds of its boxes laid over the canvas, and of the focused
+// element's ring to the canvas.
+function measure_contrast() {
+  const parse = (css) => {
+    const [r, g, b, a = 1] = css.match(/[\d.]+/g).map(Number);
+    return [r, g, b, a];
+  };
+  const over = ([r, g, b, a], [R, G, B]) => [r * a + R * (1 - a), g * a + G * (1 - a),
+    b * a + B * (1 - a)];
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.map((v) => {
+      const c = v / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (x, y) => {
+    const [a, b] = [luminance(x), luminance(y)].sort((p, q) => q - p);
+    return (a + 0.05) / (b + 0.05);
+  };
+  const probe = document.createElement('div');
+  probe.style.backgroundColor = 'Canvas';
+  document.body.append(probe);
+  const canvas = parse(getComputedStyle(probe).backgroundColor);
+  probe.remove();
+  const behind = (e) => {
+    const layers = [];
+    for (let at = e; at; at = at.parentElement) {
+      layers.unshift(parse(getComputedStyle(at).backgroundColor));
+    }
+    return layers.reduce((base, layer) => over(layer, base), canvas);
+  };
+  const texts = [...document.querySelectorAll('body *')].filter((e) =>
+    ([...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()) ||
+      e.matches('input:not([type=file],[type=checkbox]), select')) &&
+    !e.closest('#screen, :disabled, [hidden]') && e.getClientRects().length > 0 &&
+    getComputedStyle(e).visibility === 'visible');
+  const low = texts.map((e) => {
+    const background = behind(e);
+    const value = ratio(over(parse(getComputedStyle(e).color), background), background);
+    return {text: (e.id || e.textContent).slice(0, 40), value};
+  }).filter((t) => t.value < 4.5);
+  const focused = document.activeElement;
+  const style = getComputedStyle(focused);
+  const ring = focused === document.body ? null : {
+    visible: focused.matches(':focus-visible') && style.outlineStyle !== 'none' &&
+      parseFloat(style.outlineWidth) >= 2,
+    value: ratio(over(parse(style.outlineColor), canvas), canvas),
+  };
+  return {texts: texts.length, low, ring};
+}
+
+// What Tab reaches from the top, each with its ring.
+async function tab_stops(n) {
+  await page.click('h1');
+  const stops = [];
+  for (let i = 0; i < n; i++) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const e = document.activeElement;
+      return e.id || e.getAttribute('aria-label') || e.textContent;
+    });
+    stops.push({stop, ring: (await page.evaluate(measure_contrast)).ring});
+  }
+  return stops;
+}
+
+test('every control, each candidate and the screen are reached by Tab, ring shown', async () => {
+  const source = path.join(dir, 'keys.txt');
+  fs.writeFileSync(source, h.text(30000));
+  await pick('keys.txt.qvc', by_programs('qvcode', 'X', source, 'forgotten!'));
+  await page.click('#recover');
+  await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
+  const found = await page.locator('#candidates li').count();
+  assert.ok(found >= 2);
+  const controls = ['file', 'method', 'password', 'show', 'decode', 'code', 'recover'];
+  const candidates = Array.from({length: found}, (_, i) =>
+    [`Password ${i + 1}`, `Decode with password ${i + 1}`]).flat();
+  const stops = await tab_stops(controls.length + candidates.length + 1);
+  assert.deepEqual(stops.map((s) => s.stop), [...controls, ...candidates, 'screenbox']);
+  for (const {stop, ring} of stops) {
+    assert.ok(ring.visible, `${stop}: a ring of 2 px or more`);
+    assert.ok(ring.value >= 3, `${stop}: ring ${ring.value.toFixed(2)} : 1`);
+  }
+  // Each password box is named for a screen reader; one too long for it
+  // scrolls by keys.
+  const box = page.locator('#candidates .password').first();
+  assert.equal(await box.getAttribute('role'), 'region');
+  await page.setViewportSize({width: 390, height: 844});
+  await box.evaluate((e) => { e.textContent = 'a long password '.repeat(40); });
+  await box.focus();
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.querySelector('#candidates .password').scrollTop > 0);
+  await page.setViewportSize({width: 1280, height: 800});
+  // The first candidate's Decode, by keys alone, and then the result's link.
+  await page.focus('#candidates li button');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#status[data-state=done]');
+  await page.focus('#recover');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'save');
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.keyboard.press('Enter')]);
+  assert.deepEqual(fs.readFileSync(await download.path()), fs.readFileSync(source));
+});
+
+test('on a phone the screen is enlarged and scrolled from the keyboard', async () => {
+  await page.setViewportSize({width: 390, height: 844});
+  await page.click('h1');
+  let stop = '';
+  for (let i = 0; i < 40 && stop !== 'enlarge'; i++) {
+    await page.keyboard.press('Tab');
+    stop = await page.evaluate(() => document.activeElement.id);
+  }
+  assert.equal(stop, 'enlarge');
+  for (const [key, large] of [['Enter', true], [' ', false], ['Enter', true]]) {
+    await page.keyboard.press(key === ' ' ? 'Space' : key);
+    assert.equal(await page.getAttribute('#enlarge', 'aria-pressed'), String(large));
+    const width = (await page.locator('#screen').boundingBox()).width;
+    assert.equal(width > 390, large, `${key}: ${width}`);
+  }
+  // The box that scrolls comes just before the button it holds.
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screenbox');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(() => document.getElementById('screenbox').scrollLeft > 0);
+  await page.click('#enlarge');
+  await page.setViewportSize({width: 1280, height: 800});
+});
+
+test('every text is 4.5 : 1 or more on its background, light and dark', async () => {
+  const source = path.join(dir, 'contrast.txt');
+  fs.writeFileSync(source, h.text(30000));
+  const coded = by_programs('qvcode', 'X', source, 'forgotten!');
+  const states = {
+    'at rest': async () => pick('contrast.txt.qvc', coded),
+    'after a failure': async () => press('#decode', 'X', 'wrong'),
+    'with the candidates listed': async () => {
+      await page.click('#recover');
+      await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
+    },
+    'after success': async () => press('#decode', 'X', 'forgotten!'),
+  };
+  for (const [state, reach] of Object.entries(states)) {
+    await reach();
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({colorScheme});
+      const found = await page.evaluate(measure_contrast);
+      assert.ok(found.texts > 10, `${state}, ${colorScheme}`);
+      assert.deepEqual(found.low, [], `${state}, ${colorScheme}`);
+    }
+    await page.emulateMedia({colorScheme: 'light'});
+  }
+});
+
+// In a page of its own: the pixels of a screenshot of the screen, a sample
+// of which has to be one colour or one unbroken line.
+function screen_pixels({png, bars}) {
+  return (async () => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + png;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    [canvas.width, canvas.height] = [img.width, img.height];
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, img.width, img.height).data;
+    const at = (x, y) => Array.from(d.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 3));
+    const [w, h] = [img.width, img.height];
+    const row = (r) => Math.round((r * h) / 25);
+    const off = (p, want) => p.some((v, i) => v !== want[i]);
+    const blue = [0, 0, 170];
+    let seams = 0; // in the frame's empty inside, rows 6 to 11, and along row 8
+    for (let y = row(5); y < row(11); y++) {
+      seams += off(at(Math.round(w * 0.15), y), blue);
+    }
+    for (let x = Math.round(w * 0.05); x < w * 0.3; x++) {
+      seams += off(at(x, row(7.5)), blue);
+    }
+    // The frame's outer left line: its brightest column, from row 2 to 22.
+    const green = (x) => at(x, row(12.5))[1];
+    let line = 0;
+    for (let x = 1; x < w * 0.03; x++) {
+      line = green(x) > green(line) ? x : line;
+    }
+    let ticks = 0;
+    for (let y = row(1.5); y < row(21.5); y++) {
+      ticks += at(line, y)[1] < 0.75 * green(line);
+    }
+    let holes = 0; // within each bar, a pixel in from its edges
+    for (const b of bars) {
+      for (let y = Math.ceil(b.top) + 1; y < Math.floor(b.bottom) - 1; y++) {
+        for (let x = Math.ceil(b.left) + 1; x < Math.floor(b.right) - 1; x++) {
+          holes += off(at(x, y), [255, 255, 85]);
+        }
+      }
+    }
+    return {seams, ticks, holes};
+  })();
+}
+
+test('the screen\'s cells and lines join at any device scale', async () => {
+  const source = path.join(dir, 'scale');
+  fs.writeFileSync(source, h.pattern(60000));
+  const coded = by_programs('qvcode', 'X', source, 'pw');
+  const viewer = await (await browser.newContext()).newPage();
+  for (const deviceScaleFactor of [1, 1.25, 1.5]) {
+    for (const [width, height] of [[1280, 800], [390, 844]]) {
+      const what = `${width} at ${deviceScaleFactor}`;
+      const at_scale = await browser.newContext({viewport: {width, height}, deviceScaleFactor});
+      const p = await at_scale.newPage();
+      await p.goto(page_url);
+      await p.waitForSelector('body[data-ready]');
+      await p.setInputFiles('#file', {name: 'scale.qvc', mimeType: 'application/octet-stream',
+        buffer: coded});
+      await p.waitForFunction(() => document.getElementById('info').textContent.includes('scale'));
+      await p.fill('#password', 'pw');
+      await p.click('#decode');
+      await p.waitForSelector('#status[data-state=done]');
+      const bars = await p.evaluate((scale) => {
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        return [...document.querySelectorAll('#screen .solid')].map((s) => {
+          const r = s.getBoundingClientRect();
+          // Less the pixel each cell reaches into the next.
+          return {left: (r.left - screen.left) * scale, right: (r.right - 1 - screen.left) * scale,
+            top: (r.top - screen.top) * scale, bottom: (r.bottom - 1 - screen.top) * scale};
+        });
+      }, deviceScaleFactor);
+      assert.equal(bars.length, 2, what);
+      const png = (await p.locator('#screen').screenshot()).toString('base64');
+      const found = await viewer.evaluate(screen_pixels, {png, bars});
+      assert.deepEqual(found, {seams: 0, ticks: 0, holes: 0}, what);
+      await at_scale.close();
+    }
+  }
+  await viewer.context().close();
+});
+
 test('screenshots at desktop and phone size', async () => {
   const source = path.join(dir, 'shot.txt');
   fs.writeFileSync(source, h.text(90000));
   await pick('shot.txt.qvc', by_programs('qvcode', 'X', source, 'pw'));
   await press('#decode', 'X', 'wrong');
-  for (const [name, width, height] of [['desktop', 1280, 800], ['phone', 390, 844]]) {
+  for (const [name, width, height, colorScheme] of [['desktop', 1280, 800, 'light'],
+    ['phone', 390, 844, 'light'], ['desktop-dark', 1280, 800, 'dark'],
+    ['phone-dark', 390, 844, 'dark']]) {
     await page.setViewportSize({width, height});
+    await page.emulateMedia({colorScheme});
     const file = path.join(shots, `qvcode-${name}.png`);
     await page.screenshot({path: file, fullPage: true});
     assert.ok(fs.statSync(file).size > 10000, name);
@@ -362,6 +654,7 @@ test('screenshots at desktop and phone size', async () => {
     const box = await page.locator('#screen').boundingBox();
     assert.ok(box.width <= width, name);
   }
+  await page.emulateMedia({colorScheme: 'light'});
   // On the phone a tap shows the screen at a readable size, scrolling
   // sideways, and a second tap fits it again.
   await page.click('#screen');
