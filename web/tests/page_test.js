@@ -554,6 +554,44 @@ test('every text is 4.5 : 1 or more on its background, light and dark', async ()
   }
 });
 
+test('axe-core finds no violation in any state, scheme or size', async () => {
+  const axe_source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  const source = path.join(dir, 'axe.txt');
+  fs.writeFileSync(source, h.text(30000));
+  const coded = by_programs('qvcode', 'X', source, 'forgotten!');
+  const states = {
+    'at rest': async () => pick('axe.txt.qvc', coded),
+    'after a failure': async () => press('#decode', 'X', 'wrong'),
+    'with the candidates listed': async () => {
+      await page.click('#recover');
+      await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
+    },
+    'after success': async () => press('#decode', 'X', 'forgotten!'),
+  };
+  await page.evaluate(axe_source);
+  for (const [state, reach] of Object.entries(states)) {
+    await reach();
+    for (const [width, height] of [[1280, 800], [390, 844]]) {
+      await page.setViewportSize({width, height});
+      for (const colorScheme of ['light', 'dark']) {
+        await page.emulateMedia({colorScheme});
+        const found = await page.evaluate(async () => {
+          const result = await window.axe.run(document, {resultTypes: ['violations']});
+          return {
+            rules: result.passes.length + result.violations.length,
+            violations: result.violations.map((v) => `${v.id}: ${v.nodes.length}`),
+          };
+        });
+        const where = `${state}, ${width}x${height}, ${colorScheme}`;
+        assert.ok(found.rules > 10, where);
+        assert.deepEqual(found.violations, [], where);
+      }
+    }
+    await page.emulateMedia({colorScheme: 'light'});
+    await page.setViewportSize({width: 1280, height: 800});
+  }
+});
+
 // In a page of its own: the pixels of a screenshot of the screen, a sample
 // of which has to be one colour or one unbroken line.
 function screen_pixels({png, bars}) {
