@@ -307,8 +307,10 @@ TEST_P(Failures, ReasonLineNamesTheFileTheSystemRefused) {
             std::vector<std::string> argv =
                 command_for(tested_programs(), program_path, {"S", source, destination, "pw"});
             if (as_nobody) {
-                argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                           "--clear-groups"});
+                // A sanitizer's suppressions file may be out of nobody's reach too.
+                argv.insert(argv.begin(), {"/usr/bin/env", "-u", "TSAN_OPTIONS", "-u",
+                                           "LSAN_OPTIONS", "/usr/bin/setpriv", "--reuid=65534",
+                                           "--regid=65534", "--clear-groups"});
             }
             const auto r = run_process(argv);
             EXPECT_EQ(r.status, 1);
