@@ -235,24 +235,10 @@ inline bytes zip_of(const std::vector<bytes>& files, bool deflated) {
 // Prose as a DOS editor saved it: CR LF line ends, a few code page 437
 // letters, and a final Ctrl-Z.
 inline bytes dos_text(std::size_t lines, unsigned seed, bool ctrl_z = true) {
-    static const char* const k_words[] = {"the",
-                                          "file",
-                                          "was",
-                                          "coded",
-                                          "long",
-                                          "ago",
-                                          "and",
-                                          "nobody",
-                                          "knows",
-                                          "which",
-                                          "word",
-                                          "opens",
-                                          "it",
-                                          "now",
-                                          "f\x81r",
-                                          "gr\x94\xE1"
-                                          "er",
-                                          "letter"};
+    static const char* const k_words[] = {
+        "the", "file",   "was",    "coded",           "long",  "ago",
+        "and", "nobody", "knows",  "which",           "word",  "opens",
+        "it",  "now",    "f\x81r", "gr\x94\xE1\x65r", "letter"};
     std::mt19937 random(seed);
     std::string text;
     for (std::size_t l = 0; l < lines; ++l) {
