@@ -3,8 +3,8 @@
 // method through the method record.
 #include "codec/methods.h"
 #include "codec/password.h"
-#include "pass/block_loop.h"
-#include "pass/pass_files.h"
+#include "run/block_loop.h"
+#include "run/pass_files.h"
 
 // The whole program: draws the screen, checks the command line, runs the pass
 // of the method the option names and returns the exit status (1 on any

@@ -4,8 +4,8 @@
 #include "codec/header.h"
 #include "codec/methods.h"
 #include "codec/password.h"
-#include "pass/block_loop.h"
-#include "pass/pass_files.h"
+#include "run/block_loop.h"
+#include "run/pass_files.h"
 
 // The decoding pass: the coded file is opened and its header read and checked
 // (password checksum, marker, version, method letter) before the destination

@@ -1,7 +1,7 @@
 // The judge built in, on any bytes: it names something ("data" at worst),
 // reads nothing past them, and calls text only what text's bytes allow (a
 // vertical tab among them, as file(1) has it).
-#include "qvinfo/signature_judge.h"
+#include "pass/signature_judge.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    const qvinfo::magic_view view = qvinfo::describe_by_signature(bytes);
+    const pass::magic_view view = pass::describe_by_signature(bytes);
     if (view.description.empty() || view.mime.empty()) {
         std::abort();
     }

@@ -1,6 +1,6 @@
 // Reading a coded file through the system: what qvinfo's programs need and
 // the page, which is handed the bytes, does not.
-#include "coded_file.h"
+#include "coded_file_read.h"
 #include "platform/files.h"
 
 #include <array>
@@ -23,14 +23,14 @@ read_result read_coded_file(const char* name, std::size_t start_bytes, bool coun
     const platform::unique_fd f(platform::open_for_reading(name));
     const auto facts = f ? platform::describe_open_file(f.get()) : std::nullopt;
     if (!facts || facts->is_directory) {
-        result.failure = k_opening_failed;
+        result.failure = pass::k_opening_failed;
         return result;
     }
     coded_file& file = result.file;
     file.regular = facts->length.has_value();
     codec::header_image image{};
     if (!read_up_to(f.get(), image, file.header_bytes)) {
-        result.failure = k_reading_failed;
+        result.failure = pass::k_reading_failed;
         return result;
     }
     file.header = codec::read_header(std::span(image).first(file.header_bytes));
@@ -41,7 +41,7 @@ read_result read_coded_file(const char* name, std::size_t start_bytes, bool coun
     file.start.resize(start_bytes);
     std::size_t got = 0;
     if (!read_up_to(f.get(), file.start, got)) {
-        result.failure = k_reading_failed;
+        result.failure = pass::k_reading_failed;
         return result;
     }
     file.start.resize(got);
@@ -55,7 +55,7 @@ read_result read_coded_file(const char* name, std::size_t start_bytes, bool coun
             std::size_t more = 0;
             do {
                 if (!read_up_to(f.get(), scratch, more)) {
-                    result.failure = k_reading_failed;
+                    result.failure = pass::k_reading_failed;
                     return result;
                 }
                 file.data_length += more;

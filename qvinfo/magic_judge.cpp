@@ -43,8 +43,8 @@ std::string magic_judge::ask(::magic_set* cookie, std::span<const std::uint8_t> 
     return what;
 }
 
-magic_view magic_judge::describe(std::span<const std::uint8_t> bytes) {
-    magic_view view{ask(cookie_, bytes), {}};
+pass::magic_view magic_judge::describe(std::span<const std::uint8_t> bytes) {
+    pass::magic_view view{ask(cookie_, bytes), {}};
     // Only a description that speaks of text may be text: the second look,
     // which tells, is saved for those.
     if (view.description.find("text") != std::string::npos) {

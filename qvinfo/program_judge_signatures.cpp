@@ -1,10 +1,10 @@
+#include "pass/signature_judge.h"
 #include "program_judge.h"
-#include "signature_judge.h"
 
 namespace qvinfo {
 
-std::optional<judge_factory> program_judges(std::string&) {
-    return signature_judges();
+std::optional<pass::judge_factory> program_judges(std::string&) {
+    return pass::signature_judges();
 }
 
 } // namespace qvinfo

@@ -12,21 +12,6 @@
 namespace qvinfo {
 namespace {
 
-std::string hex_escape(std::string_view prefix, unsigned value, int digits) {
-    static constexpr std::string_view k_hex = "0123456789abcdef";
-    std::string out(prefix);
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-        out += k_hex[(value >> static_cast<unsigned>(shift)) & 0xFU];
-    }
-    return out;
-}
-
-// The size of the well-formed UTF-8 character at `at`, or 0.
-std::size_t character_at(std::string_view text, std::size_t at) {
-    const auto character = screen::decode_utf8(text.substr(at));
-    return character ? character->size : 0;
-}
-
 using screen::quoting_for;
 using quoting = screen::shell_quoting;
 
@@ -87,48 +72,7 @@ std::vector<unit> units_of(std::string_view text) {
     return units;
 }
 
-// Two natural logarithms of odds: within k_close_nats of the first a
-// candidate is as good as tied (odds under 20 to 1); beyond k_far_nats it is
-// out of the running.
-constexpr double k_close_nats = 3.0;
-constexpr double k_far_nats = 30.0;
-
 } // namespace
-
-bool valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = character_at(text, i);
-        if (n == 0) {
-            return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
-std::string json_string(std::string_view text, bool every_byte) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c >= 0x20 && c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (const std::size_t n = every_byte ? 0 : character_at(text, i); n > 1) {
-            out += text.substr(i, n);
-            i += n - 1;
-        } else {
-            out += hex_escape("\\u", c, 4);
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::size_t columns(std::string_view text) {
     std::size_t n = 0;
@@ -237,41 +181,6 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows,
         out += '\n';
     }
     return out;
-}
-
-std::vector<likelihood> likelihoods(std::span<const double> scores) {
-    if (scores.size() == 1) {
-        return {likelihood::certain};
-    }
-    std::vector<likelihood> out;
-    out.reserve(scores.size());
-    for (std::size_t i = 0; i < scores.size(); ++i) {
-        // The first is as sure as its lead over the second; the others are
-        // as unlikely as they are behind the first.
-        const double behind = scores[0] - scores[i == 0 ? 1 : i];
-        if (behind < k_close_nats) {
-            out.push_back(likelihood::maybe);
-        } else if (i == 0) {
-            out.push_back(behind < k_far_nats ? likelihood::likely : likelihood::almost_certain);
-        } else {
-            out.push_back(behind < k_far_nats ? likelihood::unlikely : likelihood::very_unlikely);
-        }
-    }
-    return out;
-}
-
-std::string_view words_for(likelihood l) {
-    static constexpr std::array<std::string_view, 6> k_words = {
-        "certain", "almost certain", "likely", "maybe", "unlikely", "very unlikely"};
-    return k_words[static_cast<std::size_t>(l)];
-}
-
-std::size_t close_to_first(std::span<const double> scores) {
-    std::size_t n = scores.empty() ? 0 : 1;
-    while (n < scores.size() && scores[0] - scores[n] < k_close_nats) {
-        ++n;
-    }
-    return n;
 }
 
 std::string decoded_name(std::string_view coded, std::size_t rank,

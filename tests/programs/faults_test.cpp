@@ -2,8 +2,8 @@
 // more than it holds, a file-size limit that stops a write part way, and a
 // read that fails once the run is under way (fiu-run and fiu-ctrl make the
 // system call fail without changing the programs).
-#include "pass/block_loop.h"
 #include "program_fixture.h"
+#include "run/block_loop.h"
 
 #include <algorithm>
 #include <chrono>

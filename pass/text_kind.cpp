@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvinfo {
+namespace pass {
 namespace {
 
 enum class encoding { ascii, utf8, iso8859, extended, none };
@@ -337,4 +337,4 @@ std::optional<magic_view> describe_text(std::span<const std::uint8_t> bytes) {
                       std::string(k.mime)};
 }
 
-} // namespace qvinfo
+} // namespace pass

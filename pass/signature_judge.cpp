@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvinfo {
+namespace pass {
 namespace {
 
 using bytes_view = std::span<const std::uint8_t>;
@@ -577,4 +577,4 @@ judge_factory signature_judges() {
     return [] { return std::make_unique<signature_judge>(); };
 }
 
-} // namespace qvinfo
+} // namespace pass

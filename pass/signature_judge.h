@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace qvinfo {
+namespace pass {
 
 // The bytes' description in file(1)'s words for the formats it knows
 // ("gzip compressed data, ...", "PNG image data, 40 x 30, ...", "ASCII text"),
@@ -21,4 +21,4 @@ magic_view describe_by_signature(std::span<const std::uint8_t> bytes);
 // Judges that ask describe_by_signature.
 judge_factory signature_judges();
 
-} // namespace qvinfo
+} // namespace pass

@@ -1,6 +1,6 @@
 // The block loop both programs share, in-process: its bars, its boxes and how
 // it ends when the source does not hold what was expected.
-#include "pass/block_loop.h"
+#include "run/block_loop.h"
 #include "screen/textscreen.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The thread that reads ahead leaves the signals the programs handle to the
 // thread that started it, whose handlers restore the terminal.
-#include "pass/read_ahead.h"
+#include "run/read_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <span>
 
-namespace qvinfo {
+namespace pass {
 
 // "ASCII text", "HTML document, ISO-8859 text, with CRLF line terminators",
 // ... with the MIME type (text/plain, text/html, image/svg+xml, ...); none
 // when the bytes hold a control character text never has, or are empty.
 std::optional<magic_view> describe_text(std::span<const std::uint8_t> bytes);
 
-} // namespace qvinfo
+} // namespace pass

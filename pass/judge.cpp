@@ -1,6 +1,6 @@
 #include "judge.h"
 
-namespace qvinfo {
+namespace pass {
 namespace {
 
 class function_judge final : public judge {
@@ -22,4 +22,4 @@ judge_factory judge_of(describer describe) {
     return [shared] { return std::make_unique<function_judge>(shared); };
 }
 
-} // namespace qvinfo
+} // namespace pass

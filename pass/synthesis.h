@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvinfo {
+namespace pass {
 
 // The longest single command-line argument Linux passes to a program.
 inline constexpr std::size_t k_longest_password = 131071;
@@ -68,4 +68,4 @@ class password_maker {
     std::vector<reach> reaches_;
 };
 
-} // namespace qvinfo
+} // namespace pass
