@@ -56,8 +56,8 @@ async function qv_load() {
     help: (decoder) => text(x.qv_help(decoder)),
     version: (decoder) => text(x.qv_version(decoder)),
     inspect: (got, size) => JSON.parse(text(x.qv_inspect(got, size))),
-    recover: (letter, checksum, length, wanted) =>
-      JSON.parse(text(x.qv_recover(letter.charCodeAt(0), checksum, length, wanted))),
+    recover: (letter, checksum, length, data_length, wanted) => JSON.parse(
+      text(x.qv_recover(letter.charCodeAt(0), checksum, length, data_length, wanted))),
     // The 25 rows of cells: [glyph, text colour, background, blinking].
     rows() {
       const m = memory();

@@ -344,7 +344,7 @@
       qv.input().set(start);
       // A frame to show the busy state before the search holds the page.
       await new Promise((resolve) => setTimeout(resolve, 20));
-      found = qv.recover(info.letter, info.checksum, start.length, k_candidates);
+      found = qv.recover(info.letter, info.checksum, start.length, info.data_length, k_candidates);
     } catch {
       set_status('failed', qv_text.reading);
     }

@@ -3,6 +3,7 @@
 // network request, and screenshots at desktop and phone size.
 'use strict';
 const assert = require('node:assert/strict');
+const child_process = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -272,6 +273,51 @@ test('recovery finds a password that decodes a Crypt and a Code file', async () 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.deepEqual(fs.readFileSync(await download.path()), fs.readFileSync(source), method);
   }
+});
+
+test('recovery holds a picture\'s size field to the file\'s whole length, as qvinfo does', async (t) => {
+  // Held to the program with the same judge built in, reading the same file.
+  const qvinfo = path.join(h.native, 'qvinfo_signatures');
+  if (!h.native || !fs.existsSync(qvinfo)) {
+    t.skip('no native qvinfo_signatures to compare with (QV_NATIVE_PROGRAMS names a release-test build)');
+    return;
+  }
+  // A Windows 3.x bitmap of 77 KB, past the start recovery reads, whose size
+  // field is 1000 bytes off: only the data's whole length shows it.
+  const width = 320;
+  const height = 240;
+  const palette = Buffer.alloc(1024);
+  for (let i = 0; i < 256; i++) palette.set([i, i >> 1, 255 - i, 0], 4 * i);
+  const pixels = Buffer.alloc(width * height);
+  for (let i = 0; i < pixels.length; i++) pixels[i] = ((i % width) / 20 + i / width / 20) & 15;
+  const header = Buffer.alloc(54);
+  header.write('BM');
+  header.writeUInt32LE(54 + 1024 + pixels.length + 1000, 2);
+  header.writeUInt32LE(54 + 1024, 10);
+  header.writeUInt32LE(40, 14);
+  header.writeInt32LE(width, 18);
+  header.writeInt32LE(height, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(8, 28);
+  header.writeUInt32LE(pixels.length, 34);
+  header.writeUInt32LE(256, 46);
+  const source = path.join(dir, 'sunset.bmp');
+  fs.writeFileSync(source, Buffer.concat([header, palette, pixels]));
+  const coded = by_programs('qvcode', 'F', source, 'sunset7');
+  const coded_file = path.join(dir, 'sunset.bmp.qvc');
+  fs.writeFileSync(coded_file, coded);
+  await pick('sunset.bmp.qvc', coded);
+  await page.click('#recover');
+  await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
+  const scores = (await page.locator('#candidates li').evaluateAll((items) =>
+    items.map((li) => li.title))).map((t) => Number(t.replace('score ', '')));
+
+  const r = child_process.spawnSync(qvinfo, ['--recover', '--json', '--top', String(scores.length),
+    coded_file]);
+  assert.equal(r.status, 0, r.stderr.toString());
+  const expected = r.stdout.toString().trim().split('\n').map((l) => JSON.parse(l).score);
+  assert.equal(scores.length, expected.length);
+  scores.forEach((s, i) => assert.ok(Math.abs(s - expected[i]) < 0.05, `${i}: ${s} ${expected[i]}`));
 });
 
 test('a long password counts whole, as the programs take it', async () => {
