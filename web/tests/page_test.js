@@ -613,6 +613,35 @@ test('axe-core finds no violation in any state, scheme or size', async () => {
       await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
     },
     'after success': async () => press('#decode', 'X', 'forgotten!'),
+    // Coding a file of several slices, held at the third slice's read.
+    'while a run is going': async () => {
+      await pick('axe-big', h.pattern(5 * 80 * 25000));
+      await page.evaluate(() => {
+        const read = Blob.prototype.arrayBuffer;
+        let reads = 0;
+        window.held = new Promise((held) => {
+          Blob.prototype.arrayBuffer = function () {
+            if (++reads < 3) {
+              return read.call(this);
+            }
+            Blob.prototype.arrayBuffer = read;
+            held();
+            return new Promise((resume) => { window.resume = () => resume(read.call(this)); });
+          };
+        });
+      });
+      await page.selectOption('#method', 'F');
+      await page.fill('#password', 'pw');
+      await page.click('#code');
+      await page.evaluate(() => window.held);
+    },
+  };
+  const leave = {
+    'while a run is going': async () => {
+      assert.equal(await page.getAttribute('#status', 'data-state'), 'busy');
+      await page.evaluate(() => window.resume());
+      await page.waitForSelector('#status[data-state=done]');
+    },
   };
   await page.evaluate(axe_source);
   for (const [state, reach] of Object.entries(states)) {
@@ -635,6 +664,7 @@ test('axe-core finds no violation in any state, scheme or size', async () => {
     }
     await page.emulateMedia({colorScheme: 'light'});
     await page.setViewportSize({width: 1280, height: 800});
+    await leave[state]?.();
   }
 });
 

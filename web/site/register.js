@@ -1,0 +1,5 @@
+// Served from a web server, the page is kept by its service worker, so that
+// it opens again, installed or not, with no network.
+if ('serviceWorker' in navigator) {
+  navigator.serviceWorker.register('sw.js');
+}
