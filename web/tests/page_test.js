@@ -1,6 +1,7 @@
-// The page in a real Chromium, from file://: coding and decoding byte for
+// The page in a real browser, from file://: coding and decoding byte for
 // byte against the programs, the failures' words and screens, recovery, no
-// network request, and screenshots at desktop and phone size.
+// network request, and screenshots at desktop and phone size. QV_ENGINE
+// names the engine (engines.js), Chromium unless told.
 'use strict';
 const assert = require('node:assert/strict');
 const child_process = require('node:child_process');
@@ -8,31 +9,27 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {test, before, after} = require('node:test');
-const {chromium} = require('playwright-core');
+const engines = require('./engines.js');
 const h = require('./helpers.js');
 
 const page_url = 'file://' + path.resolve(h.build, 'qvcode.html');
 const shots = process.env.QV_SCREENSHOT_DIR || os.tmpdir();
+const engine = process.env.QV_ENGINE || 'chromium';
+// Chromium's keep the names they had; another engine's are named for it.
+const shot_prefix = engine === 'chromium' ? 'qvcode-' : `qvcode-${engine}-`;
 const dir = h.scratch();
-let browser;
-let context;
+let session;
 let page;
-const requests = [];
-const complaints = []; // errors on the console, a policy's refusals among them
 
 before(async () => {
-  browser = await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium'});
-  context = await browser.newContext({viewport: {width: 1280, height: 800}});
-  context.on('request', (r) => requests.push(r.url()));
-  page = await context.newPage();
-  page.on('console', (m) => m.type() === 'error' && complaints.push(m.text()));
-  page.on('pageerror', (e) => complaints.push(String(e)));
+  session = await engines.open(engine);
+  page = session.page;
   await page.goto(page_url);
   await page.waitForSelector('body[data-ready]');
 });
 
 after(async () => {
-  await browser?.close();
+  await session?.close();
 });
 
 // The reference: the native program where a native build is named, else the
@@ -52,7 +49,7 @@ async function pick(name, bytes) {
 // Runs Code or Decode; the outcome, and the result's bytes after success.
 async function press(button, method, password) {
   await page.selectOption('#method', method);
-  await page.fill('#password', password);
+  await session.fill('#password', password);
   await page.click(button);
   await page.waitForFunction(() => ['done', 'failed'].includes(
     document.getElementById('status').dataset.state));
@@ -62,9 +59,8 @@ async function press(button, method, password) {
   if (state !== 'done' || !saved) {
     return {state, status, saved};
   }
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-  return {state, status, saved, name: download.suggestedFilename(),
-    bytes: fs.readFileSync(await download.path())};
+  const {name, bytes} = await session.download(() => page.click('#save'));
+  return {state, status, saved, name, bytes};
 }
 
 async function screen_rows() {
@@ -178,10 +174,9 @@ test('a file dropped on the page is picked as one chosen is', async () => {
   await page.fill('#password', 'pw');
   await page.click('#decode');
   await page.waitForSelector('#status[data-state=done]');
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-  assert.equal(download.suggestedFilename(), 'dropped');
-  assert.deepEqual(fs.readFileSync(await download.path()),
-    fs.readFileSync(path.join(h.vectors, 'cipher_bytes.src')));
+  const saved = await session.download(() => page.click('#save'));
+  assert.equal(saved.name, 'dropped');
+  assert.deepEqual(saved.bytes, fs.readFileSync(path.join(h.vectors, 'cipher_bytes.src')));
 });
 
 test('a file removed after picking cannot be read, and nothing is offered', async () => {
@@ -270,8 +265,8 @@ test('recovery finds a password that decodes a Crypt and a Code file', async () 
     await page.waitForFunction(() => ['done', 'failed'].includes(
       document.getElementById('status').dataset.state));
     assert.equal(await page.getAttribute('#status', 'data-state'), 'done', method);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-    assert.deepEqual(fs.readFileSync(await download.path()), fs.readFileSync(source), method);
+    const saved = await session.download(() => page.click('#save'));
+    assert.deepEqual(saved.bytes, fs.readFileSync(source), method);
   }
 });
 
@@ -439,8 +434,8 @@ test('Enter in the password field decodes a coded file and codes any other', asy
     await page.waitForFunction(() => ['done', 'failed'].includes(
       document.getElementById('status').dataset.state));
     assert.match(await page.textContent('#status'), c.says, c.name);
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-    assert.deepEqual(fs.readFileSync(await download.path()), c.result, c.name);
+    const saved = await session.download(() => page.click('#save'));
+    assert.deepEqual(saved.bytes, c.result, c.name);
   }
 });
 
@@ -546,9 +541,8 @@ test('every control, each candidate and the screen are reached by Tab, ring show
   await page.focus('#recover');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'save');
-  const [download] = await Promise.all([page.waitForEvent('download'),
-    page.keyboard.press('Enter')]);
-  assert.deepEqual(fs.readFileSync(await download.path()), fs.readFileSync(source));
+  const saved = await session.download(() => page.keyboard.press('Enter'));
+  assert.deepEqual(saved.bytes, fs.readFileSync(source));
 });
 
 test('on a phone the screen is enlarged and scrolled from the keyboard', async () => {
@@ -591,12 +585,12 @@ test('every text is 4.5 : 1 or more on its background, light and dark', async ()
   for (const [state, reach] of Object.entries(states)) {
     await reach();
     for (const colorScheme of ['light', 'dark']) {
-      await page.emulateMedia({colorScheme});
+      await session.scheme(colorScheme);
       const found = await page.evaluate(measure_contrast);
       assert.ok(found.texts > 10, `${state}, ${colorScheme}`);
       assert.deepEqual(found.low, [], `${state}, ${colorScheme}`);
     }
-    await page.emulateMedia({colorScheme: 'light'});
+    await session.scheme('light');
   }
 });
 
@@ -649,7 +643,7 @@ test('axe-core finds no violation in any state, scheme or size', async () => {
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       await page.setViewportSize({width, height});
       for (const colorScheme of ['light', 'dark']) {
-        await page.emulateMedia({colorScheme});
+        await session.scheme(colorScheme);
         const found = await page.evaluate(async () => {
           const result = await window.axe.run(document, {resultTypes: ['violations']});
           return {
@@ -662,7 +656,7 @@ test('axe-core finds no violation in any state, scheme or size', async () => {
         assert.deepEqual(found.violations, [], where);
       }
     }
-    await page.emulateMedia({colorScheme: 'light'});
+    await session.scheme('light');
     await page.setViewportSize({width: 1280, height: 800});
     await leave[state]?.();
   }
@@ -718,12 +712,12 @@ test('the screen\'s cells and lines join at any device scale', async () => {
   const source = path.join(dir, 'scale');
   fs.writeFileSync(source, h.pattern(60000));
   const coded = by_programs('qvcode', 'X', source, 'pw');
-  const viewer = await (await browser.newContext()).newPage();
+  const viewer = await session.new_page();
   for (const deviceScaleFactor of [1, 1.25, 1.5]) {
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       const what = `${width} at ${deviceScaleFactor}`;
-      const at_scale = await browser.newContext({viewport: {width, height}, deviceScaleFactor});
-      const p = await at_scale.newPage();
+      const at_scale = await session.new_page({viewport: {width, height}, deviceScaleFactor});
+      const p = at_scale.page;
       await p.goto(page_url);
       await p.waitForSelector('body[data-ready]');
       await p.setInputFiles('#file', {name: 'scale.qvc', mimeType: 'application/octet-stream',
@@ -743,12 +737,12 @@ test('the screen\'s cells and lines join at any device scale', async () => {
       }, deviceScaleFactor);
       assert.equal(bars.length, 2, what);
       const png = (await p.locator('#screen').screenshot()).toString('base64');
-      const found = await viewer.evaluate(screen_pixels, {png, bars});
+      const found = await viewer.page.evaluate(screen_pixels, {png, bars});
       assert.deepEqual(found, {seams: 0, ticks: 0, holes: 0}, what);
       await at_scale.close();
     }
   }
-  await viewer.context().close();
+  await viewer.close();
 });
 
 test('screenshots at desktop and phone size', async () => {
@@ -760,15 +754,15 @@ test('screenshots at desktop and phone size', async () => {
     ['phone', 390, 844, 'light'], ['desktop-dark', 1280, 800, 'dark'],
     ['phone-dark', 390, 844, 'dark']]) {
     await page.setViewportSize({width, height});
-    await page.emulateMedia({colorScheme});
-    const file = path.join(shots, `qvcode-${name}.png`);
+    await session.scheme(colorScheme);
+    const file = path.join(shots, `${shot_prefix}${name}.png`);
     await page.screenshot({path: file, fullPage: true});
     assert.ok(fs.statSync(file).size > 10000, name);
     // The screen fits the width it has.
     const box = await page.locator('#screen').boundingBox();
     assert.ok(box.width <= width, name);
   }
-  await page.emulateMedia({colorScheme: 'light'});
+  await session.scheme('light');
   // On the phone a tap shows the screen at a readable size, scrolling
   // sideways, and a second tap fits it again.
   await page.click('#screen');
@@ -779,6 +773,7 @@ test('screenshots at desktop and phone size', async () => {
 });
 
 test('the page made no network request, and nothing went wrong in it', () => {
+  const {requests, complaints} = session;
   assert.deepEqual(complaints, []);
   const outside = requests.filter((u) => !u.startsWith('file://') && !u.startsWith('blob:') &&
     !u.startsWith('data:'));
