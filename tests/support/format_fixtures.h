@@ -2,8 +2,8 @@
 // Small files of the formats that carry checks of their own (PNG, gzip,
 // zlib, ZIP), written by hand with stored deflate blocks so that the tests
 // need no compressor, each with a way to break it; and files of DOS-era
-// kinds (text ending in Ctrl-Z, dBase III, WordPerfect 5.1, ARJ), by their
-// documented layout.
+// kinds (text ending in Ctrl-Z, dBase III, WordPerfect 5.1, ARJ, PCX, BMP,
+// ARC, COM), by their documented layout.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -348,6 +348,179 @@ inline bytes arj_archive(const bytes& data) {
     append(out, header(file));
     append(out, data);
     append(out, {0x60, 0xEA, 0, 0});
+    return out;
+}
+
+// Pixels of a DOS paint program's picture: bands of a few low palette
+// indices, with runs and specks, row by row.
+inline std::vector<bytes> picture_rows(std::size_t width, std::size_t height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<bytes> rows;
+    for (std::size_t y = 0; y < height; ++y) {
+        bytes row;
+        while (row.size() < width) {
+            const auto value = static_cast<std::uint8_t>(1 + (y / 8 + random() % 3) % 6);
+            row.insert(row.end(), std::min<std::size_t>(1 + random() % 9, width - row.size()),
+                       value);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A 256-colour PCX picture (version 5): the 128-byte header, each line
+// packed in runs of up to 63, and the palette after its 0x0C mark.
+inline bytes pcx_picture(std::size_t width, std::size_t height, unsigned seed) {
+    const std::size_t line = width + (width & 1U);
+    bytes out{0x0A, 5, 1, 8, 0, 0, 0, 0};
+    put_le(out, static_cast<std::uint32_t>(width - 1), 2);
+    put_le(out, static_cast<std::uint32_t>(height - 1), 2);
+    put_le(out, 300, 2);
+    put_le(out, 300, 2);
+    out.resize(65);
+    out.push_back(1); // planes
+    put_le(out, static_cast<std::uint32_t>(line), 2);
+    put_le(out, 1, 2);
+    out.resize(128);
+    for (bytes row : picture_rows(width, height, seed)) {
+        row.resize(line);
+        for (std::size_t i = 0; i < row.size();) {
+            std::size_t j = i;
+            while (j < row.size() && j - i < 63 && row[j] == row[i]) {
+                ++j;
+            }
+            if (j - i > 1 || row[i] >= 0xC0) {
+                out.push_back(static_cast<std::uint8_t>(0xC0 | (j - i)));
+            }
+            out.push_back(row[i]);
+            i = j;
+        }
+    }
+    out.push_back(0x0C);
+    for (std::size_t c = 0; c < 256; ++c) {
+        append(out, {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c / 2),
+                     static_cast<std::uint8_t>(255 - c)});
+    }
+    return out;
+}
+
+// A 256-colour BMP picture (Windows 3.x): the file header, the 40-byte
+// information header, a grey palette whose fourth bytes are zero, and the
+// rows bottom up, each padded with zeros to four bytes.
+inline bytes bmp_picture(std::size_t width, std::size_t height, unsigned seed) {
+    const std::size_t stride = (width + 3) / 4 * 4;
+    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * 256);
+    const auto pixels = static_cast<std::uint32_t>(stride * height);
+    bytes out{'B', 'M'};
+    put_le(out, offset + pixels);
+    put_le(out, 0);
+    put_le(out, offset);
+    for (const std::uint32_t v :
+         {40U, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+          1U | 8U << 16U, 0U, pixels, 2835U, 2835U, 256U, 0U}) {
+        put_le(out, v);
+    }
+    for (std::size_t c = 0; c < 256; ++c) {
+        const auto v = static_cast<std::uint8_t>(c);
+        append(out, {v, v, v, 0});
+    }
+    const auto rows = picture_rows(width, height, seed);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        append(out, *row);
+        out.resize(out.size() + stride - width);
+    }
+    return out;
+}
+
+// An ARC archive of one member, squeezed (method 4) or crunched (8): the
+// 29-byte header, then the squeezed member's Huffman tree (every node's
+// children a later node or a leaf, -1 to -257) or the crunched member's
+// code size, 12, and `data` as its packed bytes; the end mark.
+inline bytes arc_archive(const bytes& data, bool squeezed) {
+    bytes packed;
+    if (squeezed) {
+        put_le(packed, 256, 2);
+        for (std::uint32_t child = 1; child < 513; ++child) {
+            const std::uint32_t value = child < 256 ? child : 0x10000U - (child - 256 + 1);
+            put_le(packed, value, 2);
+        }
+    } else {
+        packed.push_back(12);
+    }
+    append(packed, data);
+    bytes out{0x1A, static_cast<std::uint8_t>(squeezed ? 4 : 8)};
+    const std::string name = squeezed ? "PICTURE.PCX" : "LETTER.TXT";
+    out.insert(out.end(), name.begin(), name.end());
+    out.resize(15);
+    put_le(out, static_cast<std::uint32_t>(packed.size()));
+    put_le(out, 0x1B0B, 2);                                   // date
+    put_le(out, 0x6C2A, 2);                                   // time
+    put_le(out, 0, 2);                                        // CRC-16, unchecked
+    put_le(out, static_cast<std::uint32_t>(data.size() * 2)); // original size
+    append(out, packed);
+    append(out, {0x1A, 0});
+    return out;
+}
+
+// A small DOS COM program: instructions of the kinds such programs are
+// made of (INT 21h calls, pushes and pops, calls, jumps, loads with their
+// addresses and counts), with its messages among them, each ended by a "$"
+// for INT 21h's function 9.
+inline bytes com_program(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    auto byte = [&] { return static_cast<std::uint8_t>(random()); };
+    auto op = [&](std::size_t kind) -> bytes {
+        switch (kind) {
+        case 0:
+            return {0xB4, 0x09, 0xBA, byte(), static_cast<std::uint8_t>(1 + random() % 0x1F),
+                    0xCD, 0x21};
+        case 1:
+            return {0xB8, 0x00, 0x4C, 0xCD, 0x21};
+        case 2:
+            return {0x8B, 0xEC};
+        case 3:
+            return {0x50, 0x53, 0x51, 0x52};
+        case 4:
+            return {0x5A, 0x59, 0x5B, 0x58};
+        case 5:
+            return {0xE8, byte(), static_cast<std::uint8_t>(random() % 2 == 0 ? 0x00 : 0xFF)};
+        case 6:
+            return {static_cast<std::uint8_t>(0x74 + random() % 2), byte()};
+        case 7:
+            return {0x3C, byte()};
+        case 8:
+            return {0x8A, 0x04};
+        case 9:
+            return {0x88, 0x05};
+        case 10:
+            return {static_cast<std::uint8_t>(0x40 + random() % 16)};
+        case 11:
+            return {0xE2, static_cast<std::uint8_t>(0x80 | random())};
+        case 12:
+            return {0xB9, byte(), static_cast<std::uint8_t>(random() % 4)};
+        case 13:
+            return {0x33, 0xC0};
+        case 14:
+            return {0x8E, 0xD8};
+        case 15:
+            return {0xCD, static_cast<std::uint8_t>(random() % 2 == 0 ? 0x10 : 0x16)};
+        case 16:
+            return {0xA1, byte(), byte()};
+        default:
+            return {0x89, 0x46, byte()};
+        }
+    };
+    static const char* const k_messages[] = {"Insert disk in drive A:\r\n$", "File not found\r\n$",
+                                             "Press any key...$"};
+    bytes out{0xFA, 0xFC};
+    while (out.size() < size) {
+        append(out, op(random() % 18));
+        if (random() % 25 == 0) {
+            const std::string m = k_messages[random() % std::size(k_messages)];
+            out.insert(out.end(), m.begin(), m.end());
+        }
+    }
+    out.resize(size);
     return out;
 }
 
