@@ -5,8 +5,22 @@
   const $ = (id) => document.getElementById(id);
   const qv = await qv_load();
   const x = qv.exports;
-  // A result Blob of 512 MiB or more cannot be read back in Chromium.
+  // The largest result held as a Blob, one for every engine: Chromium cannot
+  // read back a Blob of 512 MiB or more; WebKit holds the result in memory
+  // (decoding 400 MiB took 450 MiB above idle, so 500 MiB costs a phone about
+  // 550 MiB); Firefox streams it to a temporary file (2000 MiB took 330 MiB),
+  // but in a private window holds it in memory, twice (830 MiB for 400).
   const k_blob_limit = 500 * 1024 * 1024;
+  // Firefox holds Blob parts twice, in the page's process and its parent's,
+  // but a streamed body's Blob on disk; Chromium and WebKit hold Blob parts
+  // once, and spend more on a stream (Chromium nearly twice the time, WebKit
+  // three times the memory).
+  const k_streamed_blob = /\bFirefox\//.test(navigator.userAgent);
+  // A slice read is freed as soon as it is in the module's memory: WebKit
+  // and Firefox would keep up to 150 and 300 MiB of them to a collection.
+  // Not in Chromium, which keeps a freed buffer's bytes to its own collection
+  // and then puts that off (decoding 400 MiB took twice that).
+  const k_free_slices = !/Chrome\//.test(navigator.userAgent);
   const k_header_size = 86;
   const k_candidates = 10;
   const k_opening_source = 0;
@@ -151,13 +165,40 @@
     return info.coded || info.cut_short;
   }
 
-  // Where a result goes: Blob parts in memory, or a file the user picks,
-  // written as it comes, for what is too big to hold.
+  // Where a result goes: a Blob, or a file the user picks, written as it
+  // comes, for what is too big to hold. `bytes` is a view of the module's
+  // memory, overwritten by the next slice: each sink takes its own copy.
   async function open_sink(size, name) {
+    if (size <= k_blob_limit && k_streamed_blob) {
+      // A few slices queued, so that reading and transforming go on while
+      // the Blob takes them in.
+      const pipe = new TransformStream({}, {highWaterMark: 4});
+      const writer = pipe.writable.getWriter();
+      const blob = new Response(pipe.readable,
+        {headers: {'content-type': 'application/octet-stream'}}).blob();
+      // An abort's rejection, which nothing awaits.
+      blob.catch(() => {});
+      return {
+        // Not awaited, to keep a few queued; a fault shows in ready or close.
+        write: async (bytes) => {
+          await writer.ready;
+          writer.write(bytes.slice()).catch(() => {});
+        },
+        close: async () => {
+          await writer.close();
+          return blob;
+        },
+        // Closed, not aborted, and the part made dropped: an aborted body
+        // would be reported on the console as a failed read.
+        abort: () => writer.close().catch(() => {}),
+      };
+    }
     if (size <= k_blob_limit) {
+      // Each slice a Blob at once: the engine holds its bytes where it keeps
+      // Blobs, and no buffer is left for the collector to find.
       const parts = [];
       return {
-        write: async (bytes) => parts.push(bytes),
+        write: async (bytes) => parts.push(new Blob([bytes])),
         close: async () => new Blob(parts, {type: 'application/octet-stream'}),
         abort: async () => parts.splice(0),
       };
@@ -165,7 +206,7 @@
     const handle = await window.showSaveFilePicker({suggestedName: name});
     const stream = await handle.createWritable();
     return {
-      write: (bytes) => stream.write(bytes),
+      write: (bytes) => stream.write(bytes.slice()),
       close: async () => {
         await stream.close();
         return null;
@@ -249,7 +290,7 @@
   async function transfer(file, start, length, sink, decoder) {
     try {
       if (!decoder) {
-        await sink.write(qv.output(x.qv_write_header()).slice());
+        await sink.write(qv.output(x.qv_write_header()));
       }
     } catch {
       x.qv_fail(k_writing);
@@ -266,18 +307,22 @@
         x.qv_fail(k_reading);
         return null;
       }
-      if (bytes.length > 0) {
+      const got = bytes.length;
+      if (got > 0) {
         qv.input().set(bytes);
-        x.qv_transform(bytes.length);
+        if (k_free_slices) {
+          bytes.buffer.transfer?.(0);
+        }
+        x.qv_transform(got);
         try {
-          await sink.write(qv.output(bytes.length).slice());
+          await sink.write(qv.output(got));
         } catch {
           x.qv_fail(k_writing);
           return null;
         }
       }
-      amountread += bytes.length;
-      if (bytes.length < asked) {
+      amountread += got;
+      if (got < asked) {
         x.qv_fail(k_reading); // the file became shorter
         return null;
       }
