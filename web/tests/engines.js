@@ -5,9 +5,10 @@
 // goto, waitForSelector, waitForFunction, evaluate, setInputFiles,
 // selectOption, fill, click, focus, keyboard.type and press, textContent,
 // getAttribute, inputValue, isVisible, locator (count, first, textContent,
-// allTextContents, getAttribute, evaluate, focus, boundingBox, screenshot,
-// click, locator), setViewportSize and screenshot; the rest goes through
-// the session here.
+// allTextContents, getAttribute, evaluate, evaluateAll, focus, boundingBox,
+// screenshot, click, locator), setViewportSize and screenshot; the rest goes
+// through the session here. WebKit's page is webdriver_page.js's, which offers
+// that part over WebDriver.
 'use strict';
 const assert = require('node:assert/strict');
 const crypto = require('node:crypto');
@@ -108,12 +109,58 @@ function k_screenshot_style(text) {
   return text.includes('style-src-elem') && text.includes(`'sha256-${k_body_hash}'`);
 }
 
+// A playwright browser's first page in a context, the requests it made and
+// what it complained of, and more pages at other sizes and scales.
+async function in_context(browser, ours) {
+  const context = await browser.newContext({viewport: k_viewport});
+  const requests = [];
+  const complaints = []; // errors on the console, a policy's refusals among them
+  context.on('request', (r) => requests.push(r.url()));
+  const page = await context.newPage();
+  const complain = (text) => ours(text) || complaints.push(text);
+  page.on('console', (m) => m.type() === 'error' && complain(m.text()));
+  // Firefox reports a policy's refusal as an error of the page's.
+  page.on('pageerror', (e) => complain(String(e)));
+  return {
+    page, requests, complaints,
+    new_page: async (options) => {
+      const other = await browser.newContext({viewport: k_viewport, ...options});
+      return {page: await other.newPage(), close: () => other.close()};
+    },
+    close: () => browser.close(),
+  };
+}
+
+// WebKitGTK's MiniBrowser through WebKitWebDriver, on the X display it is
+// given (xvfb-run). Its page sits in a frame of a page of the adapter's;
+// the requests are the resources the page loaded, the complaints what
+// hooks installed after its load caught (webdriver_page.js). Its colour
+// scheme is the browser's own dark mode, so a switch starts a new browser
+// and loads the page afresh: what had been done in it is gone. It draws at
+// the X screen's scale, one pixel a pixel, and WebDriver has no other.
+async function webkit_session() {
+  const {open_webkit} = require('./webdriver_page.js');
+  const page = await open_webkit({viewport: k_viewport});
+  return {
+    page, requests: page.requests, complaints: page.complaints,
+    scheme_keeps_state: false,
+    device_scales: [1],
+    new_page: async ({viewport = k_viewport, deviceScaleFactor = 1} = {}) => {
+      assert.equal(deviceScaleFactor, 1, 'WebKit here draws at a scale of 1 only');
+      const other = await open_webkit({viewport});
+      return {page: other, close: () => other.close()};
+    },
+    close: () => page.close(),
+  };
+}
+
 // Each engine: its browser, launched with a profile and a download folder
 // of its own, so that several test runs can share a machine, and how, in a
 // page, a download is read back (download(page, action) to {name, bytes}),
 // an input filled (fill(page, selector, text)) and a colour scheme shown
 // (scheme(page, 'light' or 'dark')); ours(text) tells an error the driver
-// caused from the page's own.
+// caused from the page's own. An engine that is no playwright browser
+// gives its own session's pages instead of a browser (webkit_session).
 const k_engines = {
   chromium: async () => ({
     browser: await chromium.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium'}),
@@ -134,7 +181,12 @@ const k_engines = {
     return {browser, download: by_folder(downloads), fill: fill_by_keys,
       scheme: scheme_in_page, ours: k_screenshot_style};
   },
-  // webkit: WebKitGTK's MiniBrowser through WebKitWebDriver, under xvfb.
+  webkit: async () => ({
+    session: await webkit_session(),
+    download: by_event,
+    fill: (page, selector, text) => page.fill(selector, text),
+    scheme: (page, colorScheme) => page.emulateMedia({colorScheme}),
+  }),
 };
 
 // The engine named, opened on a first page; close() ends it and removes
@@ -143,22 +195,20 @@ async function open(engine = 'chromium') {
   assert.ok(Object.hasOwn(k_engines, engine),
     `no engine '${engine}'; there are ${Object.keys(k_engines).join(', ')}`);
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `qvweb-${engine}-`));
-  const {browser, download, fill, scheme, ours = () => false} =
+  const {browser, session, download, fill, scheme, ours = () => false} =
     await k_engines[engine](scratch);
-  const context = await browser.newContext({viewport: k_viewport});
-  const requests = [];
-  const complaints = []; // errors on the console, a policy's refusals among them
-  context.on('request', (r) => requests.push(r.url()));
-  const page = await context.newPage();
-  const complain = (text) => ours(text) || complaints.push(text);
-  page.on('console', (m) => m.type() === 'error' && complain(m.text()));
-  // Firefox reports a policy's refusal as an error of the page's.
-  page.on('pageerror', (e) => complain(String(e)));
+  const {page, requests, complaints, new_page, close, scheme_keeps_state = true,
+    device_scales = null} = session ?? await in_context(browser, ours);
   return {
     engine,
     page,
     requests,
     complaints,
+    // Whether the page keeps what was done in it when the scheme changes;
+    // where not, it is loaded afresh, and a test does again what it needs.
+    scheme_keeps_state,
+    // The device scales new_page can show, or null for any.
+    device_scales,
     // What an input is filled with, as playwright's fill would.
     fill: (selector, text, on = page) => fill(on, selector, text),
     // The colour scheme the page is shown in: 'light' or 'dark'.
@@ -179,12 +229,9 @@ async function open(engine = 'chromium') {
     // The result of action() as saved: its name and bytes.
     download: (action, on = page) => download(on, action),
     // Another page, in a context of its own: {viewport, deviceScaleFactor}.
-    new_page: async (options = {}) => {
-      const other = await browser.newContext({viewport: k_viewport, ...options});
-      return {page: await other.newPage(), close: () => other.close()};
-    },
+    new_page: (options = {}) => new_page(options),
     close: async () => {
-      await browser.close();
+      await close();
       fs.rmSync(scratch, {recursive: true, force: true});
     },
   };

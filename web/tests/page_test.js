@@ -569,6 +569,37 @@ test('on a phone the screen is enlarged and scrolled from the keyboard', async (
   await page.setViewportSize({width: 1280, height: 800});
 });
 
+// Each state reached in turn (states: name to how), and check(state,
+// scheme) in light and dark; leave[state] ends what a state began. Where a
+// switch of scheme loads the page afresh, each scheme has its own pass
+// through the states, from the start.
+async function in_each_scheme(states, leave, check) {
+  const schemes = ['light', 'dark'];
+  if (session.scheme_keeps_state) {
+    for (const [state, reach] of Object.entries(states)) {
+      await reach();
+      for (const colorScheme of schemes) {
+        await session.scheme(colorScheme);
+        await check(state, colorScheme);
+      }
+      await session.scheme('light');
+      await leave[state]?.();
+    }
+    return;
+  }
+  for (const colorScheme of schemes) {
+    await session.scheme(colorScheme);
+    await page.waitForSelector('body[data-ready]');
+    for (const [state, reach] of Object.entries(states)) {
+      await reach();
+      await check(state, colorScheme);
+      await leave[state]?.();
+    }
+  }
+  await session.scheme('light');
+  await page.waitForSelector('body[data-ready]');
+}
+
 test('every text is 4.5 : 1 or more on its background, light and dark', async () => {
   const source = path.join(dir, 'contrast.txt');
   fs.writeFileSync(source, h.text(30000));
@@ -582,16 +613,11 @@ test('every text is 4.5 : 1 or more on its background, light and dark', async ()
     },
     'after success': async () => press('#decode', 'X', 'forgotten!'),
   };
-  for (const [state, reach] of Object.entries(states)) {
-    await reach();
-    for (const colorScheme of ['light', 'dark']) {
-      await session.scheme(colorScheme);
-      const found = await page.evaluate(measure_contrast);
-      assert.ok(found.texts > 10, `${state}, ${colorScheme}`);
-      assert.deepEqual(found.low, [], `${state}, ${colorScheme}`);
-    }
-    await session.scheme('light');
-  }
+  await in_each_scheme(states, {}, async (state, colorScheme) => {
+    const found = await page.evaluate(measure_contrast);
+    assert.ok(found.texts > 10, `${state}, ${colorScheme}`);
+    assert.deepEqual(found.low, [], `${state}, ${colorScheme}`);
+  });
 });
 
 test('axe-core finds no violation in any state, scheme or size', async () => {
@@ -637,29 +663,26 @@ test('axe-core finds no violation in any state, scheme or size', async () => {
       await page.waitForSelector('#status[data-state=done]');
     },
   };
-  await page.evaluate(axe_source);
-  for (const [state, reach] of Object.entries(states)) {
-    await reach();
+  await in_each_scheme(states, leave, async (state, colorScheme) => {
+    // A page loaded afresh for its scheme has lost axe too.
+    if (!await page.evaluate(() => Boolean(window.axe))) {
+      await page.evaluate(axe_source);
+    }
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       await page.setViewportSize({width, height});
-      for (const colorScheme of ['light', 'dark']) {
-        await session.scheme(colorScheme);
-        const found = await page.evaluate(async () => {
-          const result = await window.axe.run(document, {resultTypes: ['violations']});
-          return {
-            rules: result.passes.length + result.violations.length,
-            violations: result.violations.map((v) => `${v.id}: ${v.nodes.length}`),
-          };
-        });
-        const where = `${state}, ${width}x${height}, ${colorScheme}`;
-        assert.ok(found.rules > 10, where);
-        assert.deepEqual(found.violations, [], where);
-      }
+      const found = await page.evaluate(async () => {
+        const result = await window.axe.run(document, {resultTypes: ['violations']});
+        return {
+          rules: result.passes.length + result.violations.length,
+          violations: result.violations.map((v) => `${v.id}: ${v.nodes.length}`),
+        };
+      });
+      const where = `${state}, ${width}x${height}, ${colorScheme}`;
+      assert.ok(found.rules > 10, where);
+      assert.deepEqual(found.violations, [], where);
     }
-    await session.scheme('light');
     await page.setViewportSize({width: 1280, height: 800});
-    await leave[state]?.();
-  }
+  });
 });
 
 // In a page of its own: the pixels of a screenshot of the screen, a sample
@@ -708,12 +731,17 @@ function screen_pixels({png, bars}) {
   })();
 }
 
-test('the screen\'s cells and lines join at any device scale', async () => {
+test('the screen\'s cells and lines join at any device scale', async (t) => {
   const source = path.join(dir, 'scale');
   fs.writeFileSync(source, h.pattern(60000));
   const coded = by_programs('qvcode', 'X', source, 'pw');
   const viewer = await session.new_page();
   for (const deviceScaleFactor of [1, 1.25, 1.5]) {
+    if (session.device_scales && !session.device_scales.includes(deviceScaleFactor)) {
+      await t.test(`at ${deviceScaleFactor}`, {skip: `${engine} shows no device scale but ` +
+        session.device_scales.join(', ')}, () => {});
+      continue;
+    }
     for (const [width, height] of [[1280, 800], [390, 844]]) {
       const what = `${width} at ${deviceScaleFactor}`;
       const at_scale = await session.new_page({viewport: {width, height}, deviceScaleFactor});
@@ -748,13 +776,26 @@ test('the screen\'s cells and lines join at any device scale', async () => {
 test('screenshots at desktop and phone size', async () => {
   const source = path.join(dir, 'shot.txt');
   fs.writeFileSync(source, h.text(90000));
-  await pick('shot.txt.qvc', by_programs('qvcode', 'X', source, 'pw'));
-  await press('#decode', 'X', 'wrong');
+  const coded = by_programs('qvcode', 'X', source, 'pw');
+  await session.scheme('light');
+  const failed = async () => {
+    await pick('shot.txt.qvc', coded);
+    await press('#decode', 'X', 'wrong');
+  };
+  await failed();
+  let shown = 'light';
   for (const [name, width, height, colorScheme] of [['desktop', 1280, 800, 'light'],
     ['phone', 390, 844, 'light'], ['desktop-dark', 1280, 800, 'dark'],
     ['phone-dark', 390, 844, 'dark']]) {
     await page.setViewportSize({width, height});
     await session.scheme(colorScheme);
+    if (colorScheme !== shown && !session.scheme_keeps_state) {
+      await page.waitForSelector('body[data-ready]');
+      await failed();
+    }
+    shown = colorScheme;
+    // The words of the failure, blinking, in the picture.
+    assert.equal(await page.getAttribute('#status', 'data-state'), 'failed', name);
     const file = path.join(shots, `${shot_prefix}${name}.png`);
     await page.screenshot({path: file, fullPage: true});
     assert.ok(fs.statSync(file).size > 10000, name);
@@ -763,6 +804,7 @@ test('screenshots at desktop and phone size', async () => {
     assert.ok(box.width <= width, name);
   }
   await session.scheme('light');
+  await page.waitForSelector('body[data-ready]');
   // On the phone a tap shows the screen at a readable size, scrolling
   // sideways, and a second tap fits it again.
   await page.click('#screen');
