@@ -118,5 +118,5 @@ content = hashlib.sha256()
 for name in sorted(kept):
     content.update(name.encode() + b"\0" + hashlib.sha256(kept[name]).digest())
 worker = (site_source / "worker.js").read_text()
-worker = worker.replace("/*CACHE*/", "qvcode-" + content.hexdigest()[:16])
+worker = worker.replace("/*CACHE*/", content.hexdigest()[:16])
 (site / "sw.js").write_text(worker.replace("/*FILES*/", json.dumps(["./"] + sorted(kept))))

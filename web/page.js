@@ -181,8 +181,10 @@
       return {
         // Not awaited, to keep a few queued; a fault shows in ready or close.
         write: async (bytes) => {
+          // Copied before waiting: the view is the module's memory.
+          const copy = bytes.slice();
           await writer.ready;
-          writer.write(bytes.slice()).catch(() => {});
+          writer.write(copy).catch(() => {});
         },
         close: async () => {
           await writer.close();

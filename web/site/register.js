@@ -1,5 +1,6 @@
 // Served from a web server, the page is kept by its service worker, so that
 // it opens again, installed or not, with no network.
 if ('serviceWorker' in navigator) {
-  navigator.serviceWorker.register('sw.js');
+  // Where workers are off (a private window), the page is as from disk.
+  navigator.serviceWorker.register('sw.js').catch(() => {});
 }

@@ -1,8 +1,12 @@
 // Keeps every file of the site and answers from them: once installed, the
-// page opens with no network. The cache is named by what it holds, so a new
-// build fills a cache of its own and drops the old one when it takes over.
+// page opens with no network. The cache is named by what it holds and where
+// the site is, so a new build fills a cache of its own and drops only its
+// own old one when it takes over, and two copies of the site on one server
+// keep theirs.
 'use strict';
-const k_cache = '/*CACHE*/';
+const k_prefix = 'qvcode-' + self.registration.scope + '-';
+const k_build = '/*CACHE*/';
+const k_cache = k_prefix + k_build;
 const k_files = /*FILES*/;
 
 self.addEventListener('install', (event) => {
@@ -14,7 +18,7 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((n) => n.startsWith('qvcode-') && n !== k_cache)
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(k_prefix) && n !== k_cache)
       .map((n) => caches.delete(n))))
     .then(() => self.clients.claim()));
 });
@@ -24,6 +28,6 @@ self.addEventListener('fetch', (event) => {
     return;
   }
   event.respondWith(caches.open(k_cache)
-    .then((cache) => cache.match(event.request, {ignoreSearch: true}))
+    .then((cache) => cache.match(event.request, {ignoreSearch: true, ignoreVary: true}))
     .then((kept) => kept || fetch(event.request)));
 });

@@ -62,7 +62,7 @@ function worker_source(folder) {
   const text = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
   return {
     text,
-    cache: text.match(/const k_cache = '([^']*)'/)[1],
+    cache: text.match(/const k_build = '([^']*)'/)[1],
     files: JSON.parse(text.match(/const k_files = (\[[^\]]*\])/)[1]),
   };
 }
@@ -178,14 +178,17 @@ async function pick(page, name, bytes) {
   await page.waitForFunction((n) => document.getElementById('info').textContent.includes(n), name);
 }
 
-// The caches once the worker named by the cache it keeps controls the page
-// and that cache is the only one; what there is after 20 s without.
+// This site's caches, each by its build, once the worker of the build named
+// controls the page and that build's cache is its only one; what there is
+// after 20 s without.
 function controlled_with(page, cache) {
   return page.evaluate(async (want) => {
     const sw = navigator.serviceWorker;
     const until = performance.now() + 20000;
+    const prefix = 'qvcode-' + (await sw.ready).scope + '-';
     for (;;) {
-      const caches_now = await caches.keys();
+      const caches_now = (await caches.keys())
+        .filter((n) => n.startsWith(prefix)).map((n) => n.slice(prefix.length));
       if ((sw.controller && caches_now.length === 1 && caches_now[0] === want) ||
         performance.now() > until) {
         return sw.controller ? caches_now : 'not controlled';
@@ -205,16 +208,23 @@ test('once loaded, the page opens and works with the server gone', {timeout: 120
   const older = path.join(dir, 'older');
   fs.cpSync(site, older, {recursive: true});
   const current = worker_source(site);
-  const old_cache = 'qvcode-0000000000000000';
+  const old_cache = '0000000000000000';
   fs.writeFileSync(path.join(older, 'sw.js'), current.text.replace(current.cache, old_cache));
   root = older;
   await page.goto(origin);
   await page.waitForSelector('body[data-ready]');
   assert.deepEqual(await controlled_with(page, old_cache), [old_cache]);
+  // A copy of the site elsewhere on the same server keeps its own cache.
+  const elsewhere = await page.evaluate(async () => {
+    const name = `qvcode-${location.origin}/elsewhere/-0123456789abcdef`;
+    await caches.open(name);
+    return name;
+  });
 
   root = site;
   await page.reload();
   assert.deepEqual(await controlled_with(page, current.cache), [current.cache]);
+  assert.ok(await page.evaluate((name) => caches.has(name), elsewhere), 'the other copy\'s cache');
   const cdp = await context.newCDPSession(page);
   // Nothing but the test's own private window stands in the way of installing.
   const errors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;

@@ -97,7 +97,11 @@ class Driver {
     this.home = home;
     this.output = [];
     this.session = null;
-    this.exited = new Promise((resolve) => child.on('exit', resolve));
+    // Ended, or never started (no WebKitWebDriver): either way gone.
+    this.exited = new Promise((resolve) => {
+      child.on('exit', resolve);
+      child.on('error', resolve);
+    });
     // A test run that ends abruptly leaves no driver behind.
     const orphan = () => this.child.kill('SIGTERM');
     process.on('exit', orphan);
