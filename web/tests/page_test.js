@@ -41,7 +41,11 @@ function by_programs(program, method, source, password) {
   return fs.readFileSync(out);
 }
 
+// The words about the last file are cleared first, so that a file of the
+// same name is not taken as picked before the page has read it (WebKit's
+// change event can come after the next step has begun).
 async function pick(name, bytes) {
+  await page.evaluate(() => { document.getElementById('info').textContent = ''; });
   await page.setInputFiles('#file', {name, mimeType: 'application/octet-stream', buffer: bytes});
   await page.waitForFunction((n) => document.getElementById('info').textContent.includes(n), name);
 }
