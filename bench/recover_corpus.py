@@ -121,8 +121,8 @@ CP437_LETTERS = "éüäöåçñÉÄÖÜÆßâêîôû"
 PLAIN = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.!"
 
 
-def password(rng):
-    n = rng.randint(1, 20)
+def password(rng, longest=20):
+    n = rng.randint(1, longest)
     letters = [rng.choice(PLAIN) for _ in range(n)]
     if rng.random() < 0.3:
         for _ in range(rng.randint(1, min(3, n))):

@@ -27,17 +27,11 @@ import recover_corpus
 SIZES = recover_corpus.SIZES
 NAMES = {"X": "Crypt", "S": "Cipher", "F": "Code"}
 WORDS = ["certain", "almost certain", "likely", "maybe"]
-CP437_LETTERS = "éüäöåçñÉÄÖÜÆßâêîôû"
-PLAIN = recover_corpus.PLAIN
 
 
 def password(rng):
-    n = rng.randint(1, 12)
-    letters = [rng.choice(PLAIN) for _ in range(n)]
-    if rng.random() < 0.3:
-        for _ in range(rng.randint(1, min(3, n))):
-            letters[rng.randrange(n)] = rng.choice(CP437_LETTERS)
-    return "".join(letters).encode("cp437")
+    # Up to 12 characters, as typed on DOS, in code page 437.
+    return recover_corpus.password(rng, 12).encode("cp437")
 
 
 def size_label(n):

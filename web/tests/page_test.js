@@ -604,12 +604,15 @@ async function in_each_scheme(states, leave, check) {
   await page.waitForSelector('body[data-ready]');
 }
 
-test('every text is 4.5 : 1 or more on its background, light and dark', async () => {
-  const source = path.join(dir, 'contrast.txt');
+// The page's states at rest, after a failure, with the candidates listed
+// and after success, each reached from the one before, on a coded file of
+// the name given.
+function page_states(name) {
+  const source = path.join(dir, name);
   fs.writeFileSync(source, h.text(30000));
   const coded = by_programs('qvcode', 'X', source, 'forgotten!');
-  const states = {
-    'at rest': async () => pick('contrast.txt.qvc', coded),
+  return {
+    'at rest': async () => pick(`${name}.qvc`, coded),
     'after a failure': async () => press('#decode', 'X', 'wrong'),
     'with the candidates listed': async () => {
       await page.click('#recover');
@@ -617,7 +620,10 @@ test('every text is 4.5 : 1 or more on its background, light and dark', async ()
     },
     'after success': async () => press('#decode', 'X', 'forgotten!'),
   };
-  await in_each_scheme(states, {}, async (state, colorScheme) => {
+}
+
+test('every text is 4.5 : 1 or more on its background, light and dark', async () => {
+  await in_each_scheme(page_states('contrast.txt'), {}, async (state, colorScheme) => {
     const found = await page.evaluate(measure_contrast);
     assert.ok(found.texts > 10, `${state}, ${colorScheme}`);
     assert.deepEqual(found.low, [], `${state}, ${colorScheme}`);
@@ -626,17 +632,8 @@ test('every text is 4.5 : 1 or more on its background, light and dark', async ()
 
 test('axe-core finds no violation in any state, scheme or size', async () => {
   const axe_source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  const source = path.join(dir, 'axe.txt');
-  fs.writeFileSync(source, h.text(30000));
-  const coded = by_programs('qvcode', 'X', source, 'forgotten!');
   const states = {
-    'at rest': async () => pick('axe.txt.qvc', coded),
-    'after a failure': async () => press('#decode', 'X', 'wrong'),
-    'with the candidates listed': async () => {
-      await page.click('#recover');
-      await page.waitForSelector('#candidates[data-state=done]', {timeout: 120000});
-    },
-    'after success': async () => press('#decode', 'X', 'forgotten!'),
+    ...page_states('axe.txt'),
     // Coding a file of several slices, held at the third slice's read.
     'while a run is going': async () => {
       await pick('axe-big', h.pattern(5 * 80 * 25000));
