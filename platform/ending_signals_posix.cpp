@@ -54,7 +54,7 @@ bool is_fault_signal(int signal_number) {
 constexpr std::size_t k_most_cleanups = 4;
 using cleanup_slots = std::array<std::atomic<ending_cleanup>, k_most_cleanups>;
 // By stage, in the order they run.
-std::array<cleanup_slots, 2> g_cleanups{};
+std::array<cleanup_slots, 3> g_cleanups{};
 // What each signal did before, by its number (no system has 128 signals).
 std::array<struct sigaction, 128> g_before{};
 
@@ -109,7 +109,7 @@ void install_handlers() {
 
 void run_before_ending_signals(ending_cleanup cleanup, cleanup_stage stage) {
     static bool installed = false;
-    for (auto& slot : g_cleanups[stage == cleanup_stage::files ? 0 : 1]) {
+    for (auto& slot : g_cleanups[static_cast<std::size_t>(stage)]) {
         ending_cleanup expected = nullptr;
         if (slot.load() == cleanup || slot.compare_exchange_strong(expected, cleanup)) {
             break;

@@ -8,13 +8,15 @@ namespace platform {
 // Something to undo before the process ends: only async-signal-safe calls.
 using ending_cleanup = void (*)();
 
-// When a cleanup runs: those that only call the file system go first, so
-// that what they undo is undone even where a device's cleanup is slow.
-enum class cleanup_stage { files, devices };
+// When a cleanup runs: what stops the program's other threads first, so that
+// none goes on writing what the next stages undo; then those that only call
+// the file system, so that what they undo is undone even where a device's
+// cleanup is slow.
+enum class cleanup_stage { threads, files, devices };
 
 // From the first call until the process ends, every catchable signal whose
 // default action ends it (the job-control stops excepted) runs each cleanup
-// given so far, the files' stage before the devices', each stage in the order
+// given so far, stage by stage in the order of cleanup_stage, each in the order
 // given, then ends the process as it would have: the action it had before is
 // put back and the signal raised again, or, for a fault the processor raised,
 // the faulting instruction runs again. Signals ignored at the first call stay

@@ -38,6 +38,12 @@ void prepare_process();
 // only runs it.
 bool with_handled_signals_blocked(void (*start)(void* context), void* context);
 
+// From now on a signal that ends the program runs `stop` before anything else
+// it undoes (the reserved blocks given back, the terminal restored), so that
+// threads that write can be stopped first. Only async-signal-safe code.
+// Windows has no such signals: there it does nothing.
+void stop_first_on_ending_signals(void (*stop)());
+
 // The line of a program's --help that says where its manual is: the manual
 // page on POSIX systems, the README that comes with the programs on Windows.
 std::string where_the_manual_is(std::string_view program);

@@ -40,6 +40,10 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
     return true;
 }
 
+void stop_first_on_ending_signals(void (*stop)()) {
+    run_before_ending_signals(stop, cleanup_stage::threads);
+}
+
 std::string where_the_manual_is(std::string_view program) {
     return mygrrou::manual_page_line(program);
 }

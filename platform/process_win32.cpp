@@ -108,6 +108,8 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
     return true;
 }
 
+void stop_first_on_ending_signals(void (* /*stop*/)()) {}
+
 std::string where_the_manual_is(std::string_view program) {
     return "The manual: the README that comes with " + std::string(program) + ".exe\n";
 }

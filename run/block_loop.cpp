@@ -1,9 +1,10 @@
 #include "block_loop.h"
 
+#include "chunk_reader.h"
+#include "taking_turns.h"
+
 #include "platform/terminal.h"
-#include "read_ahead.h"
 #include "screen/mygrrou.h"
-#include "screen/program_frame.h"
 
 #include <algorithm>
 #include <span>
@@ -11,49 +12,12 @@
 namespace qvrun {
 namespace {
 
-// A second thread pays off only when both files are regular, so that neither
-// side ever waits for another program, and a second CPU is there to run it.
-bool worth_a_reading_thread(int source, int destination, std::optional<std::uint64_t> length) {
-    return length != 0 && platform::is_regular_file(source) &&
+// More threads pay off only when both files are regular, so that neither
+// side ever waits for another program, and a second CPU is there to run them.
+bool worth_a_second_thread(int source, int destination, std::optional<std::uint64_t> length) {
+    return length && worth_taking_turns(*length) && platform::is_regular_file(source) &&
            platform::is_regular_file(destination) && platform::available_cpus() > 1;
 }
-
-// The destination's blocks are reserved a window at a time just ahead of
-// the writes, rather than page by page as they come: however a run ends (a
-// signal, SIGKILL, a crash, a power cut), at most a window is held past what
-// it wrote. A reservation that fails (a full disk, a file system without
-// them) gives back at once what it took, and no more are asked for.
-class moving_reservation {
-  public:
-    moving_reservation(int destination, std::optional<std::uint64_t> length, bool reserving)
-        : destination_(destination), length_(length.value_or(0)), reserving_(reserving && length) {}
-
-    // Before `size` more bytes are written at `written` (from the loop's start).
-    void before_write(std::uint64_t written, std::size_t size) {
-        if (!reserving_ || written + size <= reserved_to_) {
-            return;
-        }
-        const std::uint64_t window = std::min(k_reservation_window, length_ - written);
-        if (window > 0 && platform::reserve_blocks(destination_, window)) {
-            reserved_to_ = written + window;
-            return;
-        }
-        platform::release_reserved_blocks(destination_);
-        reserving_ = false;
-    }
-    // A failed run gives back what it did not fill.
-    void give_back() {
-        if (reserved_to_ > 0) {
-            platform::release_reserved_blocks(destination_);
-        }
-    }
-
-  private:
-    int destination_;
-    std::uint64_t length_;
-    bool reserving_;
-    std::uint64_t reserved_to_ = 0;
-};
 
 // What a signal leaves of a run needs no reserved blocks once the loop is
 // over: success filled them, a failure gave them back.
@@ -84,13 +48,18 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         reservation.give_back();
         return message;
     };
-    // From a pipe a block goes on as soon as it is there, as it always has.
-    const std::size_t chunk_size =
-        source_waits == nullptr ? read_ahead::k_chunk_size : codec::k_block_size;
-    read_ahead chunks(source, length, chunk_size, key, transform, source_waits,
-                      worth_a_reading_thread(source, destination, length));
     mygrrou::status("Read", 12);
     mygrrou::block_progress bars(total, word);
+    if (worth_a_second_thread(source, destination, length)) {
+        if (const auto outcome = transfer_in_turns(source, destination, *length, key, transform,
+                                                   reservation, bars)) {
+            return *outcome ? failed(**outcome) : std::nullopt;
+        }
+    }
+    // From a pipe a block goes on as soon as it is there, as it always has.
+    const std::size_t chunk_size =
+        source_waits == nullptr ? chunk_reader::k_chunk_size : codec::k_block_size;
+    chunk_reader chunks(source, length, chunk_size, key, transform, source_waits);
     std::uint64_t amountread = 0;
     while (!length || amountread < *length) {
         // A read or write can take long on slow storage too: what the last
@@ -100,12 +69,7 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         const std::span<std::uint8_t> data = chunk.data;
         reservation.before_write(amountread, data.size());
         const platform::transfer put = platform::write_fully(destination, data, destination_waits);
-        // A block is drawn once read; when a write fails, the blocks up to the
-        // one it failed in have been.
-        const std::size_t drawn = put.failed ? std::min(put.count + 1, data.size()) : data.size();
-        for (std::size_t at = 0; at < drawn; at += codec::k_block_size) {
-            bars.block_done(amountread + std::min(at + codec::k_block_size, data.size()));
-        }
+        draw_chunk(bars, amountread, data.size(), put);
         amountread += data.size();
         if (put.failed) {
             return failed(failed_step(k_writing_failed, failed_file::destination, put.error));
@@ -125,6 +89,16 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         mygrrou::putstatus(amountread, static_cast<std::int64_t>(amountread), 18);
     }
     return std::nullopt;
+}
+
+void draw_chunk(mygrrou::block_progress& bars, std::uint64_t start, std::size_t size,
+                const platform::transfer& put) {
+    // A block is drawn once read; when a write fails, the blocks up to the
+    // one it failed in have been.
+    const std::size_t drawn = put.failed ? std::min(put.count + 1, size) : size;
+    for (std::size_t at = 0; at < drawn; at += codec::k_block_size) {
+        bars.block_done(start + std::min(at + codec::k_block_size, size));
+    }
 }
 
 platform::waiting_hook waiting_hook_for(int fd) {

@@ -1,26 +1,27 @@
 #pragma once
 // The block loop both programs share: it moves a file through a method's
 // transform while the two bars advance.
+#include "moving_reservation.h"
 #include "qvrun.h"
 
 #include "codec/methods.h"
 #include "platform/files.h"
+#include "screen/program_frame.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace qvrun {
 
-// How far ahead of the writes a regular destination's blocks are reserved:
-// at most this is held past the file's end however a run ends. 16 to 64 MiB
-// all keep up with cat (bench/run); a window renewed this seldom costs
-// nothing in the writes.
-inline constexpr std::uint64_t k_reservation_window = std::uint64_t{32} << 20;
-
 // What a read or write on `fd` should call before it waits: nothing for a
 // regular file, which never keeps the program waiting; for a pipe or a
 // device, the pending frame, so the screen does not lag while it waits.
 platform::waiting_hook waiting_hook_for(int fd);
+
+// Draws the blocks of a chunk of `size` bytes at `start` once its write `put`
+// is done.
+void draw_chunk(mygrrou::block_progress& bars, std::uint64_t start, std::size_t size,
+                const platform::transfer& put);
 
 // Moves the source through `transform` into the destination in blocks of
 // 25000 bytes, drawing the read box before the first block, the read bar

@@ -105,11 +105,12 @@ TEST_P(Faults, SourceEndingBeforeItsLengthIsAReadFailure) {
 
 TEST_P(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
     // Several chunks, the last one short.
-    constexpr std::size_t k_size = 2'600'000;
+    constexpr std::size_t k_size = 5'000'000;
     write_file(path("src"), pattern(k_size));
     ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
-    // In the first chunk, and in a later one while those after it are read.
-    for (const int limit : {86 + 60000, 1'500'000}) {
+    // In the first chunk, and in the second (the second thread's, where
+    // there is one) while the third is read.
+    for (const int limit : {86 + 60000, 3'000'000}) {
         for (const bool coder : {true, false}) {
             SCOPED_TRACE(std::string(coder ? "qvcode " : "qvdecode ") + std::to_string(limit));
             // Past the limit a write stores what fits, then fails; the limit's
@@ -184,6 +185,41 @@ TEST_P(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
                       "qvdecode: " + path("coded") + ": Input/output error\n");
         EXPECT_FALSE(exists(path("out")));
     }
+}
+
+TEST_P(Faults, FullDiskKeepsWhatFitAndHoldsNothingPastIt) {
+    // A file system of 3 MiB of its own, in a mount namespace: the run fills
+    // it in its second chunk, and its 32 MiB reservation cannot be had.
+    constexpr std::size_t k_size = 6'000'000;
+    write_file(path("src"), pattern(k_size));
+    ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
+    std::filesystem::create_directory(path("disk"));
+    const std::string script =
+        "mount -t tmpfs -o size=3m tmpfs \"$1\" || exit 99\n"
+        "\"$0\" X \"$2\" \"$1/out\" pw 2> \"$3/err\"; echo $? > \"$3/status\"\n"
+        "stat -c '%s %b' \"$1/out\" > \"$3/size\"; cp \"$1/out\" \"$3/out\"\n";
+    const auto r = run_process(command({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, QVCODE,
+                                        path("disk"), path("src"), path("")}));
+    if (r.status == 99 || !exists(path("status"))) {
+        GTEST_SKIP() << "no file system of its own to be had here (unshare -rm)";
+    }
+    int status = 0;
+    std::ifstream(path("status")) >> status;
+    EXPECT_EQ(status, 1);
+    const bytes err = read_file(path("err"));
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "qvcode: Error in writing to destination file\nqvcode: " + path("disk") +
+                  "/out: No space left on device\n");
+    const bytes written = read_file(path("out"));
+    EXPECT_GT(written.size(), 86U + 2'000'000U) << "full in the second chunk";
+    EXPECT_LE(written.size(), std::size_t{3} << 20);
+    const bytes all = read_file(path("coded"));
+    EXPECT_TRUE(written == bytes(all.begin(), all.begin() + static_cast<long>(written.size())));
+    std::uint64_t size = 0;
+    std::uint64_t blocks = 0;
+    std::ifstream(path("size")) >> size >> blocks;
+    EXPECT_EQ(size, written.size());
+    EXPECT_LE(blocks * 512, (size + 4095) / 4096 * 4096) << "blocks held past the end";
 }
 
 TEST_P(Faults, WriteFailingPartWayEndsWithStatus1) {

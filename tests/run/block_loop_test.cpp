@@ -280,11 +280,13 @@ class BlockLoopThreads : public ::testing::Test {
     off_t memory_start_ = 0;
 };
 
-TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheReadingThread) {
-    constexpr std::size_t k_memory = 0; // the source whose reads fail after 2,100,000 bytes
+TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheSecondThread) {
+    // Chunks of 2,000,000 bytes: the first, third... are the calling thread's,
+    // the second, fourth... the second thread's.
     struct path_case {
         const char* what;
-        std::size_t file_size;
+        std::size_t file_size; // 0: a source whose reads fail after `readable` bytes
+        std::size_t readable;
         std::uint64_t length;
         rlim_t size_limit; // 0: none
         qvrun::failure result;
@@ -296,24 +298,31 @@ TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheReadingThread)
     const qvrun::failed_step read_failed(qvrun::k_reading_failed, qvrun::failed_file::source, EIO);
     const qvrun::failed_step write_failed(qvrun::k_writing_failed, qvrun::failed_file::destination,
                                           EFBIG);
+    const qvrun::failure ended = qvrun::k_reading_failed;
     const path_case cases[] = {
-        {"success over several chunks", 2'600'001, 2'600'001, 0, std::nullopt, 0},
-        {"source ending before its length", 1'300'000, 2'600'000, 0, qvrun::k_reading_failed, 0},
-        {"read failing part way", k_memory, 3'000'000, 0, read_failed, 0},
-        {"write failing in the first chunk", 2'600'001, 2'600'001, 60'000, write_failed, 60'000},
-        {"write failing while later chunks are read", 2'600'001, 2'600'001, 1'500'000, write_failed,
+        {"success, the last chunk the second thread's", 2'600'001, 0, 2'600'001, 0, {}, 0},
+        {"success, the last chunk the first thread's", 4'600'001, 0, 4'600'001, 0, {}, 0},
+        {"source ending in the first thread's chunk", 1'300'000, 0, 2'600'000, 0, ended, 0},
+        {"source ending in the second thread's chunk", 3'000'000, 0, 5'000'000, 0, ended, 0},
+        {"read failing in the second thread's chunk", 0, 2'100'000, 3'000'000, 0, read_failed, 0},
+        {"read failing in the first thread's chunk", 0, 4'500'000, 5'000'000, 0, read_failed, 0},
+        {"write failing in the first chunk", 2'600'001, 0, 2'600'001, 60'000, write_failed, 60'000},
+        {"write failing in the second thread's chunk", 4'600'001, 0, 4'600'001, 2'500'000,
+         write_failed, 2'500'000},
+        {"write failing in the last part of a chunk's write", 4'600'001, 0, 4'600'001, 3'950'000,
+         write_failed, 3'950'000},
+        {"write failing in a later chunk of the first thread's", 6'600'001, 0, 6'600'001, 4'100'000,
+         write_failed, 4'100'000},
+        {"write failing before a read fails", 0, 2'100'000, 3'000'000, 1'500'000, write_failed,
          1'500'000},
-        {"write failing before a read fails", k_memory, 3'000'000, 1'500'000, write_failed,
-         1'500'000},
-        {"write failing in the chunk whose read fails", k_memory, 3'000'000, 2'050'000,
+        {"write failing in the chunk whose read fails", 0, 2'100'000, 3'000'000, 2'050'000,
          write_failed, 2'050'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int source =
-            c.file_size == k_memory ? memory_source(2'100'000) : file_source(c.file_size);
+        const int source = c.file_size == 0 ? memory_source(c.readable) : file_source(c.file_size);
         ASSERT_GE(source, 0);
-        const std::size_t held = c.file_size == k_memory ? readable_ : c.file_size;
+        const std::size_t held = c.file_size == 0 ? readable_ : c.file_size;
         const observed threaded = run(source, c.length, c.size_limit);
         const observed alone = [&] {
             const on_one_cpu pinned;

@@ -69,8 +69,8 @@ class ProgramTest : public ::testing::Test {
     bool one_cpu_ = false;
 };
 
-// Fault tests run once on all CPUs, where regular files are read ahead on a
-// thread of their own, and once on one, where the loop reads them itself.
+// Fault tests run once on all CPUs, where two threads take turns on the
+// chunks of regular files, and once on one, where the loop does it all.
 class CpuSetTest : public ProgramTest, public ::testing::WithParamInterface<bool> {
   protected:
     void SetUp() override {

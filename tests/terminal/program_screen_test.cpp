@@ -479,10 +479,11 @@ TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
     if (run_process({"/bin/sh", "-c", "strace -qq -o /dev/null true"}).status != 0) {
         GTEST_SKIP() << "strace cannot trace here (tools/install-deps installs it)";
     }
-    // Two reads of the source: the block loop moves 40 blocks of 25000 at once.
-    write_file(path("src"), pattern(2000000));
-    // The second read of the source (its second half) takes three seconds,
-    // on whichever thread reads it.
+    // Two or more reads of the source: the block loop moves many blocks at once.
+    constexpr std::int64_t k_size = 8'000'000;
+    write_file(path("src"), pattern(k_size));
+    // The second read of the source takes three seconds, on whichever
+    // thread reads it.
     const std::string command = "strace -f -qq -o /dev/null -P " + shell_quote(path("src")) +
                                 " -e trace=read -e inject=read:delay_enter=3000000:when=2 " +
                                 shell_quote(QVCODE) + " X " + shell_quote(path("src")) + " " +
@@ -493,11 +494,14 @@ TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
     ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 1000000; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_FALSE(wait_for_file(path("status"), std::chrono::seconds(0))) << "still reading";
+    // The bars show what was written before the slow read, and no less.
+    const std::uint64_t written = read_file(path("coded")).size() - 86;
+    ASSERT_LT(written, static_cast<std::uint64_t>(k_size));
     expect_start(k_coder_title);
     mygrrou::status("Read", 12);
-    mygrrou::putstatus(1000000, 2000000, 14);
+    mygrrou::putstatus(written, k_size, 14);
     mygrrou::status("Encrypted", 16);
-    mygrrou::putstatus(1000000, 2000000, 18);
+    mygrrou::putstatus(written, k_size, 18);
     EXPECT_EQ(vt::compare(pane.capture(), active_screen()), "");
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
 }
@@ -555,10 +559,10 @@ TEST_F(ProgramScreen, FgWhileWaitingForAFifoDrawsTheScreen) {
     }
 }
 
-TEST_F(ProgramScreen, CtrlCWhileTheReadingThreadRunsRestoresTheTerminal) {
-    // Regular files on both sides, so on more than one CPU a thread reads
-    // ahead while the main thread writes; zeros without data blocks take
-    // long to code and no time to make.
+TEST_F(ProgramScreen, CtrlCWhileTheSecondThreadRunsRestoresTheTerminal) {
+    // Regular files on both sides, so on more than one CPU a second thread
+    // codes every other chunk; zeros without data blocks take long to code
+    // and no time to make.
     { std::ofstream(path("src")).flush(); }
     std::filesystem::resize_file(path("src"), std::uintmax_t{2} << 30);
     const std::string command = "exec 2>/dev/null; trap true INT; " + shell_quote(QVCODE) + " X " +
