@@ -315,7 +315,7 @@ class turns {
 } // namespace
 
 bool worth_taking_turns(std::uint64_t length) {
-    return length > 0 && length / k_turn_chunk_size < k_end_of_turns - 1;
+    return length > k_turn_chunk_size && length / k_turn_chunk_size < k_end_of_turns - 1;
 }
 
 std::optional<failure> transfer_in_turns(int source, int destination, std::uint64_t length,

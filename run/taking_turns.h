@@ -21,7 +21,8 @@ namespace qvrun {
 // and the two buffers small (bench/run; larger writes met long stalls here).
 inline constexpr std::size_t k_turn_chunk_size = 80 * codec::k_block_size;
 
-// Whether a length is one the turns take: any but none, up to 8 PiB.
+// Whether a length is one the turns pay off for: more than one chunk (a
+// smaller file is done before a thread would start), up to 8 PiB.
 bool worth_taking_turns(std::uint64_t length);
 
 // Moves `length` bytes of a regular source, read from its offset on, to a
