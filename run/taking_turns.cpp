@@ -10,9 +10,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <span>
 #include <system_error>
 #include <thread>
+
+#include <time.h>
 
 namespace qvrun {
 namespace {
@@ -27,8 +31,6 @@ alignas(64) std::array<std::array<std::uint8_t, k_turn_chunk_size>, 2> g_turn_bu
 constexpr auto k_spin_for = std::chrono::microseconds(40);
 constexpr std::size_t k_last_part = 5 * codec::k_block_size;
 
-// Turns are counted in 32 bits, which the system's own wait takes directly.
-using counter = std::atomic<std::uint32_t>;
 constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
 
 void pause_briefly() {
@@ -39,6 +41,62 @@ void pause_briefly() {
 #endif
 }
 
+// A count that only goes up, which threads wait on: asleep on a condition
+// variable, which is sure to be woken where the standard library's own
+// atomic waits are not (mingw's can miss a wake-up and wait for ever).
+class turn_counter {
+  public:
+    std::uint32_t load() const { return value_.load(std::memory_order_acquire); }
+
+    // Moves the count up to `to`, never down.
+    void pass(std::uint32_t to) {
+        std::uint32_t now = value_.load(std::memory_order_relaxed);
+        while (now < to && !value_.compare_exchange_weak(now, to)) {
+        }
+        wake();
+    }
+    void add_one() {
+        value_.fetch_add(1);
+        wake();
+    }
+
+    // Until the count reaches `k`, spinning a short while first.
+    void spin_then_wait_for(std::uint32_t k) {
+        if (load() < k) {
+            const auto spin_until = std::chrono::steady_clock::now() + k_spin_for;
+            do {
+                pause_briefly();
+            } while (load() < k && std::chrono::steady_clock::now() < spin_until);
+        }
+        wait_for(k);
+    }
+    void wait_for(std::uint32_t k) {
+        if (load() >= k) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        // Counted before the count is looked at again, and the count moved
+        // before the sleepers are: whoever moves it sees this sleeper, or
+        // this sleeper sees the count moved.
+        sleepers_.fetch_add(1);
+        changed_.wait(lock, [&] { return value_.load() >= k; });
+        sleepers_.fetch_sub(1);
+    }
+
+  private:
+    void wake() {
+        if (sleepers_.load() > 0) {
+            const std::lock_guard lock(mutex_);
+            changed_.notify_all();
+        }
+    }
+
+    std::atomic<std::uint32_t> value_{0};
+    std::atomic<std::uint32_t> sleepers_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
 // A signal that ends the program cuts the destination back to what it holds
 // and gives back its reserved blocks: no thread may write or reserve after
 // that, or the file would hold a hole or blocks past its end. The write under
@@ -47,11 +105,23 @@ std::atomic<bool> g_closing{false};
 std::atomic<bool> g_in_write{false};
 thread_local bool t_in_write = false;
 
+// Only async-signal-safe calls: clock_gettime and nanosleep.
 void stop_writes_for_ending_signal() {
     g_closing.store(true);
     // A fault in the writing thread itself must not wait for its own write.
+    const auto spin_until = std::chrono::steady_clock::now() + k_spin_for;
     while (!t_in_write && g_in_write.load()) {
-        pause_briefly();
+        if (std::chrono::steady_clock::now() < spin_until) {
+            pause_briefly();
+            continue;
+        }
+        // A write on slow storage can take seconds: no CPU burnt meanwhile.
+#ifdef _WIN32
+        std::this_thread::yield(); // no signals there: never called
+#else
+        const timespec a_while{0, 100'000};
+        (void)::nanosleep(&a_while, nullptr);
+#endif
     }
 }
 
@@ -130,7 +200,7 @@ class turns {
         if (!both) {
             stop();
         }
-        pass(started_, 1);
+        started_.pass(1);
         return both;
     }
 
@@ -139,7 +209,7 @@ class turns {
     failure follow(mygrrou::block_progress& bars) {
         std::uint32_t drawn = 0;
         for (;;) {
-            const std::uint32_t seen = events_.load(std::memory_order_acquire);
+            const std::uint32_t seen = events_.load();
             // Read before the chunks: once both are done, all they wrote shows.
             const bool done = ended_.load(std::memory_order_acquire) == workers_.size();
             for (const std::uint32_t written = written_.load(std::memory_order_acquire);
@@ -147,13 +217,13 @@ class turns {
                 const chunk_record& chunk = record(drawn);
                 draw_chunk(bars, start_of(drawn), chunk.size, chunk.put);
             }
-            pass(drawn_, drawn);
+            drawn_.pass(drawn);
             platform::show_pending_frame();
             if (done) {
                 // None written only when an ending signal stopped the workers.
                 return drawn > 0 ? outcome_of(record(drawn - 1)) : std::nullopt;
             }
-            events_.wait(seen, std::memory_order_acquire);
+            events_.wait_for(seen + 1);
         }
     }
 
@@ -179,8 +249,8 @@ class turns {
 
     void stop() {
         stopping_.store(true, std::memory_order_release);
-        for (counter* turn : {&started_, &read_turn_, &near_turn_, &write_turn_, &drawn_}) {
-            pass(*turn, k_end_of_turns);
+        for (turn_counter* turn : {&started_, &read_turn_, &near_turn_, &write_turn_, &drawn_}) {
+            turn->pass(k_end_of_turns);
         }
     }
 
@@ -189,8 +259,7 @@ class turns {
             take_turns(w, g_turn_buffers[w]);
         }
         ended_.fetch_add(1, std::memory_order_release);
-        events_.fetch_add(1, std::memory_order_release);
-        events_.notify_one();
+        events_.add_one();
     }
 
     void take_turns(std::uint32_t first, std::span<std::uint8_t> buffer) {
@@ -210,9 +279,8 @@ class turns {
             if (written) {
                 written_.store(k + 1, std::memory_order_release);
             }
-            pass(write_turn_, k + 1);
-            events_.fetch_add(1, std::memory_order_release);
-            events_.notify_one();
+            write_turn_.pass(k + 1);
+            events_.add_one();
             if (ends) {
                 stop();
                 return;
@@ -228,7 +296,7 @@ class turns {
             return false;
         }
         chunk.got = platform::read_fully(source_, buffer.first(chunk.asked));
-        pass(read_turn_, k + 1);
+        read_turn_.pass(k + 1);
         chunk.size = chunk.got.count;
         const std::span<std::uint8_t> data = buffer.first(chunk.size);
         for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
@@ -248,7 +316,7 @@ class turns {
         reservation_.before_write(start_of(k), bytes.size());
         const std::size_t head = bytes.size() - std::min(bytes.size(), k_last_part);
         chunk.put = platform::write_fully(destination_, bytes.first(head));
-        pass(near_turn_, k + 1);
+        near_turn_.pass(k + 1);
         if (!chunk.put.failed) {
             const platform::transfer last =
                 platform::write_fully(destination_, bytes.subspan(head));
@@ -257,36 +325,16 @@ class turns {
         return true;
     }
 
-    bool wait_for_write_turn(std::uint32_t k) const {
-        if (write_turn_.load(std::memory_order_acquire) < k) {
+    bool wait_for_write_turn(std::uint32_t k) {
+        if (write_turn_.load() < k) {
             (void)wait_for(near_turn_, k);
         }
         return wait_for(write_turn_, k);
     }
 
-    // Turns only move forward: a stop moves them all to the end.
-    static void pass(counter& turn, std::uint32_t to) {
-        std::uint32_t now = turn.load(std::memory_order_relaxed);
-        while (now < to && !turn.compare_exchange_weak(now, to, std::memory_order_release,
-                                                       std::memory_order_relaxed)) {
-        }
-        turn.notify_all();
-    }
-
     // False when the turns have stopped.
-    bool wait_for(const counter& turn, std::uint32_t k) const {
-        std::uint32_t now = turn.load(std::memory_order_acquire);
-        if (now < k) {
-            const auto spin_until = std::chrono::steady_clock::now() + k_spin_for;
-            do {
-                pause_briefly();
-                now = turn.load(std::memory_order_acquire);
-            } while (now < k && std::chrono::steady_clock::now() < spin_until);
-        }
-        while (now < k) {
-            turn.wait(now, std::memory_order_acquire);
-            now = turn.load(std::memory_order_acquire);
-        }
+    bool wait_for(turn_counter& turn, std::uint32_t k) {
+        turn.spin_then_wait_for(k);
         return !stopping_.load(std::memory_order_acquire);
     }
 
@@ -299,14 +347,14 @@ class turns {
     moving_reservation& reservation_;
     std::array<chunk_record, k_records> records_{};
 
-    counter started_{0};
-    counter read_turn_{0};
-    counter near_turn_{0}; // the write before it is in its last part
-    counter write_turn_{0};
-    counter written_{0};
-    counter drawn_{0};
-    counter ended_{0};  // workers done
-    counter events_{0}; // what the calling thread waits on: a write, a worker's end
+    turn_counter started_;
+    turn_counter read_turn_;
+    turn_counter near_turn_; // the write before it is in its last part
+    turn_counter write_turn_;
+    turn_counter drawn_;
+    turn_counter events_; // what the calling thread waits on: a write, a worker's end
+    std::atomic<std::uint32_t> written_{0};
+    std::atomic<std::uint32_t> ended_{0}; // workers done
     // Set before a turn is passed, read after it is taken.
     std::atomic<bool> stopping_{false};
     std::array<std::thread, 2> workers_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include <csignal>
@@ -359,6 +360,69 @@ TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
         EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512,
                   static_cast<std::uint64_t>(st.st_size) + c.held_past_the_end);
     }
+}
+
+// The CPU time a process and all its threads have used, in clock ticks.
+long cpu_ticks(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), {}};
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string skipped;
+    for (int field = 3; field < 14; ++field) {
+        fields >> skipped;
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+TEST_P(Faults, SignalDuringASlowWriteWaitsForItAsleep) {
+    if (run_process({"/bin/sh", "-c", "strace -qq -o /dev/null true"}).status != 0) {
+        GTEST_SKIP() << "strace cannot trace here (tools/install-deps installs it)";
+    }
+    write_file(path("src"), pattern(9'000'000));
+    ASSERT_EQ(qvcode({"X", path("src"), path("whole"), "pw"}).status, 2);
+    // A later write of the destination takes three seconds, as on slow
+    // storage; a signal comes while it waits, and the run ends once it is done.
+    const std::string script = "exec strace -f -qq -o /dev/null -P \"$3\" -e trace=write"
+                               " -e inject=write:delay_enter=3000000:when=3"
+                               " /bin/sh -c 'echo $$ > \"$3\"; exec \"$0\" X \"$1\" \"$2\" pw' "
+                               "\"$0\" \"$1\" \"$2\" \"$4\"";
+    const int pid = spawn_process(command({"/bin/sh", "-c", script, QVCODE, path("src"),
+                                           path("coded"), path("coded"), path("pid")}),
+                                  "/dev/null", path("err"));
+    ASSERT_GT(pid, 0);
+    const auto written = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(path("coded"), ec);
+        return ec ? 0 : n;
+    };
+    // The delayed write has begun when the file stops growing.
+    std::uintmax_t last = 0;
+    for (int still = 0, i = 0; i < 400 && still < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto now = written();
+        still = now > 0 && now == last ? still + 1 : 0;
+        last = now;
+    }
+    int program = 0;
+    std::ifstream(path("pid")) >> program;
+    ASSERT_GT(program, 0);
+    ASSERT_LT(last, 86U + 9'000'000U) << "no write was slow";
+    ::kill(program, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long before = cpu_ticks(program);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long used = cpu_ticks(program) - before;
+    EXPECT_LT(used, ::sysconf(_SC_CLK_TCK) / 4) << "the signal's cleanup spun while it waited";
+    EXPECT_EQ(wait_process(pid), 128 + SIGINT);
+    // What the slow write brought is kept, and all before it, in order.
+    const bytes coded = read_file(path("coded"));
+    const bytes whole = read_file(path("whole"));
+    EXPECT_GT(coded.size(), last);
+    ASSERT_LE(coded.size(), whole.size());
+    EXPECT_TRUE(std::equal(coded.begin(), coded.end(), whole.begin()));
 }
 
 INSTANTIATE_TEST_SUITE_P(CpuSets, Faults, ::testing::Bool(), cpu_set_name);

@@ -153,9 +153,10 @@ TEST_F(BlockLoop, EmptySourceDrawsOnlyTheReadBox) {
     }
 }
 
-// The same run on regular files twice: on every CPU, where a thread reads
-// ahead while the loop writes, and on one, where the loop reads itself. All
-// that can be seen must match, every screen the run passes through included.
+// The same run on regular files twice: on every CPU, where two threads take
+// turns on the chunks while the calling thread draws, and on one, where the
+// loop does it all. All that can be seen must match, every screen the run
+// passes through included.
 std::vector<std::size_t> g_screens;
 
 void record_screen(bool /*changed*/) {
@@ -281,8 +282,8 @@ class BlockLoopThreads : public ::testing::Test {
 };
 
 TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheSecondThread) {
-    // Chunks of 2,000,000 bytes: the first, third... are the calling thread's,
-    // the second, fourth... the second thread's.
+    // Chunks of 2,000,000 bytes: the first, third... are the first worker's,
+    // the second, fourth... the second worker's.
     struct path_case {
         const char* what;
         std::size_t file_size; // 0: a source whose reads fail after `readable` bytes

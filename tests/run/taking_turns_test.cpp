@@ -1,17 +1,22 @@
 // The second thread of the block loop leaves the signals the programs handle
-// to the thread that started it, whose handlers restore the terminal.
+// to the thread that started it, whose handlers restore the terminal; the
+// workers never run far ahead of the screen.
 #include "run/block_loop.h"
+#include "run/taking_turns.h"
 #include "screen/textscreen.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +78,53 @@ TEST(TakingTurns, SecondThreadBlocksTheSignalsTheCallerHandles) {
     for (const int s : k_handled) {
         EXPECT_EQ(::sigismember(&after, s), ::sigismember(&before, s)) << s;
     }
+    EXPECT_EQ(::lseek(destination, 0, SEEK_END), static_cast<off_t>(k_size));
+    ::close(source);
+    ::close(destination);
+}
+
+// A screen that falls behind, as a terminal that takes no output: the first
+// change drawn once the destination holds anything waits, and notes how much
+// the destination held meanwhile.
+int g_watched_destination = -1;
+off_t g_held_while_behind = -1;
+
+void falling_behind(bool /*changed*/) {
+    struct stat st {};
+    if (g_held_while_behind >= 0 || ::fstat(g_watched_destination, &st) != 0 || st.st_size == 0) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(::fstat(g_watched_destination, &st), 0);
+    g_held_while_behind = st.st_size;
+}
+
+void copying_transform(const codec::method_key& /*key*/, std::span<const std::uint8_t> source,
+                       std::span<std::uint8_t> destination) {
+    std::copy(source.begin(), source.end(), destination.begin());
+}
+
+TEST(TakingTurns, WritersWaitForAScreenThatFallsBehind) {
+    if (platform::available_cpus() < 2) {
+        GTEST_SKIP() << "one CPU: the loop starts no thread";
+    }
+    // Twenty chunks. While the first is still being drawn, the chunk records
+    // not yet drawn are all the workers may have written: four chunks.
+    constexpr std::size_t k_size = 20 * qvrun::k_turn_chunk_size;
+    const int source = temporary_file(k_size);
+    const int destination = temporary_file(0);
+    screen::reset_screen();
+    codec::method_key key;
+    g_watched_destination = destination;
+    g_held_while_behind = -1;
+    screen::set_change_hook(falling_behind);
+    const qvrun::failure result =
+        qvrun::transfer_blocks(source, destination, k_size, key, copying_transform, "Coded");
+    screen::set_change_hook(nullptr);
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_GT(g_held_while_behind, 0) << "the screen never fell behind a write";
+    EXPECT_LE(g_held_while_behind, static_cast<off_t>(4 * qvrun::k_turn_chunk_size))
+        << "the workers ran ahead of the screen, over records it had not drawn";
     EXPECT_EQ(::lseek(destination, 0, SEEK_END), static_cast<off_t>(k_size));
     ::close(source);
     ::close(destination);
