@@ -41,9 +41,10 @@ void pause_briefly() {
 #endif
 }
 
-// A count that only goes up, which threads wait on: asleep on a condition
-// variable, which is sure to be woken where the standard library's own
-// atomic waits are not (mingw's can miss a wake-up and wait for ever).
+// A count that only goes up, which threads wait on asleep. On Linux the
+// standard library's atomic wait is the system's futex, the quickest wake-up
+// there is; elsewhere (mingw's, which can miss a wake-up and wait for ever)
+// a condition variable stands in.
 class turn_counter {
   public:
     std::uint32_t load() const { return value_.load(std::memory_order_acquire); }
@@ -71,6 +72,11 @@ class turn_counter {
         wait_for(k);
     }
     void wait_for(std::uint32_t k) {
+#ifdef __linux__
+        for (std::uint32_t now = load(); now < k; now = load()) {
+            value_.wait(now, std::memory_order_acquire);
+        }
+#else
         if (load() >= k) {
             return;
         }
@@ -81,20 +87,27 @@ class turn_counter {
         sleepers_.fetch_add(1);
         changed_.wait(lock, [&] { return value_.load() >= k; });
         sleepers_.fetch_sub(1);
+#endif
     }
 
   private:
     void wake() {
+#ifdef __linux__
+        value_.notify_all();
+#else
         if (sleepers_.load() > 0) {
             const std::lock_guard lock(mutex_);
             changed_.notify_all();
         }
+#endif
     }
 
     std::atomic<std::uint32_t> value_{0};
+#ifndef __linux__
     std::atomic<std::uint32_t> sleepers_{0};
     std::mutex mutex_;
     std::condition_variable changed_;
+#endif
 };
 
 // A signal that ends the program cuts the destination back to what it holds
