@@ -335,11 +335,7 @@ TEST_P(Faults, SignalsWhileRegularFilesAreCodedEndTheRunAndKeepWhatWasWritten) {
                                    QVCODE, path("src"), path("coded")}),
                           "/dev/null", path("err"));
         ASSERT_GT(pid, 0);
-        const auto written = [&] {
-            std::error_code ec;
-            const auto n = fs::file_size(path("coded"), ec);
-            return ec ? 0 : n;
-        };
+        const auto written = [&] { return size_now(path("coded")); };
         for (int i = 0; i < 5000 && written() < 1'000'000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -393,11 +389,7 @@ TEST_P(Faults, SignalDuringASlowWriteWaitsForItAsleep) {
                                            path("coded"), path("coded"), path("pid")}),
                                   "/dev/null", path("err"));
     ASSERT_GT(pid, 0);
-    const auto written = [&] {
-        std::error_code ec;
-        const auto n = fs::file_size(path("coded"), ec);
-        return ec ? 0 : n;
-    };
+    const auto written = [&] { return size_now(path("coded")); };
     // The delayed write has begun when the file stops growing.
     std::uintmax_t last = 0;
     for (int still = 0, i = 0; i < 400 && still < 4; ++i) {

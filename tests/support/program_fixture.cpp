@@ -89,6 +89,12 @@ bool ProgramTest::exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
+std::uintmax_t ProgramTest::size_now(const std::string& path) {
+    std::error_code ec;
+    const auto n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
 process_result ProgramTest::qvcode(const std::vector<std::string>& args) const {
     return run_process(command_for(tested_programs(), tested_programs().qvcode, args));
 }

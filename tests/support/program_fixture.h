@@ -52,6 +52,8 @@ class ProgramTest : public ::testing::Test {
     static void write_file(const std::string& path, const bytes& data);
     static bytes read_file(const std::string& path);
     static bool exists(const std::string& path);
+    // The file's size, or 0 while it does not exist: for watching a run write.
+    static std::uintmax_t size_now(const std::string& path);
 
     // Runs a program of the tested set; arguments that are absolute Linux
     // paths reach it as its own system names them.

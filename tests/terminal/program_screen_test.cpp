@@ -571,11 +571,7 @@ TEST_F(ProgramScreen, CtrlCWhileTheSecondThreadRunsRestoresTheTerminal) {
                                 "; printf Z; sleep 600";
     tmux_pane pane(command);
     ASSERT_TRUE(pane.started());
-    const auto written = [&] {
-        std::error_code ec;
-        const auto n = std::filesystem::file_size(path("coded"), ec);
-        return ec ? 0 : n;
-    };
+    const auto written = [&] { return size_now(path("coded")); };
     for (int i = 0; i < 5000 && written() < 1'000'000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -54,11 +54,7 @@ TEST_F(StoppedTerminal, EndingSignalEndsTheRunAndGivesTheReservationBack) {
         pty_session session("exec " + shell_quote(QVCODE) + " X " + shell_quote(path("src")) + " " +
                             shell_quote(path("coded")) + " pw");
         ASSERT_TRUE(session.started());
-        const auto written = [&] {
-            std::error_code ec;
-            const auto n = fs::file_size(path("coded"), ec);
-            return ec ? 0 : n;
-        };
+        const auto written = [&] { return size_now(path("coded")); };
         ASSERT_TRUE(wait_until([&] { return written() >= 1'000'000; }));
         session.type("\x13"); // Ctrl-S: the terminal takes no more output
         ASSERT_TRUE(wait_until([&] { return writing_to_terminal(session.pid(), write_call); }))
