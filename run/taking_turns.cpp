@@ -132,7 +132,7 @@ void stop_writes_for_ending_signal() {
 #ifdef _WIN32
         std::this_thread::yield(); // no signals there: never called
 #else
-        const timespec a_while{0, 100'000};
+        const timespec a_while{0, 1'000'000};
         (void)::nanosleep(&a_while, nullptr);
 #endif
     }
