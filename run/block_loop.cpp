@@ -91,6 +91,14 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
     return std::nullopt;
 }
 
+void transform_chunk(const codec::method_key& key, codec::block_transform transform,
+                     std::span<std::uint8_t> data) {
+    for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
+        const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
+        transform(key, block, block);
+    }
+}
+
 void draw_chunk(mygrrou::block_progress& bars, std::uint64_t start, std::size_t size,
                 const platform::transfer& put) {
     // A block is drawn once read; when a write fails, the blocks up to the

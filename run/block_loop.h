@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace qvrun {
 
@@ -17,6 +18,11 @@ namespace qvrun {
 // regular file, which never keeps the program waiting; for a pipe or a
 // device, the pending frame, so the screen does not lag while it waits.
 platform::waiting_hook waiting_hook_for(int fd);
+
+// Transforms a chunk in place a block at a time: each block of 25000 bytes,
+// and a shorter last one, on its own, as the methods ask.
+void transform_chunk(const codec::method_key& key, codec::block_transform transform,
+                     std::span<std::uint8_t> data);
 
 // Draws the blocks of a chunk of `size` bytes at `start` once its write `put`
 // is done.

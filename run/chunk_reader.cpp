@@ -1,5 +1,7 @@
 #include "chunk_reader.h"
 
+#include "block_loop.h"
+
 #include <algorithm>
 #include <array>
 
@@ -24,10 +26,7 @@ read_chunk chunk_reader::next() {
         static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size_)));
     const platform::transfer got = platform::read_fully(source_, buffer, waits_);
     const std::span<std::uint8_t> data = buffer.first(got.count);
-    for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
-        const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
-        transform_(key_, block, block);
-    }
+    transform_chunk(key_, transform_, data);
     amountread_ += data.size();
     return {data, got, buffer.size()};
 }

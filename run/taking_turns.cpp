@@ -311,11 +311,7 @@ class turns {
         chunk.got = platform::read_fully(source_, buffer.first(chunk.asked));
         read_turn_.pass(k + 1);
         chunk.size = chunk.got.count;
-        const std::span<std::uint8_t> data = buffer.first(chunk.size);
-        for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
-            const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
-            transform_(key_, block, block);
-        }
+        transform_chunk(key_, transform_, buffer.first(chunk.size));
         return true;
     }
 
