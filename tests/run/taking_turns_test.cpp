@@ -1,6 +1,7 @@
 // The second thread of the block loop leaves the signals the programs handle
 // to the thread that started it, whose handlers restore the terminal; the
-// workers never run far ahead of the screen.
+// workers never run far ahead of the screen; where no thread is to be had,
+// the calling thread does the whole pass.
 #include "run/block_loop.h"
 #include "run/taking_turns.h"
 #include "screen/textscreen.h"
@@ -11,11 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +132,148 @@ TEST(TakingTurns, WritersWaitForAScreenThatFallsBehind) {
     EXPECT_EQ(::lseek(destination, 0, SEEK_END), static_cast<off_t>(k_size));
     ::close(source);
     ::close(destination);
+}
+
+// A sanitizer's runtime maps memory of its own as it goes, which a limit on
+// the address space would deny it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QV_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QV_SANITIZED 1
+#endif
+
+std::atomic<int> g_blocks_elsewhere{0};
+
+void copying_and_counting_transform(const codec::method_key& key,
+                                    std::span<const std::uint8_t> source,
+                                    std::span<std::uint8_t> destination) {
+    copying_transform(key, source, destination);
+    if (::gettid() != g_calling_thread) {
+        ++g_blocks_elsewhere;
+    }
+}
+
+std::size_t mapped_now() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Threads started with stacks larger than any the C library keeps from
+// threads that ended, so that each needs a mapping of its own, until the end
+// of the scope.
+class fresh_thread_stacks {
+  public:
+    fresh_thread_stacks() {
+        ::pthread_getattr_default_np(&previous_);
+        std::size_t size = 0;
+        ::pthread_attr_getstacksize(&previous_, &size);
+        size_ = 4 * size + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        pthread_attr_t larger;
+        ::pthread_getattr_default_np(&larger);
+        ::pthread_attr_setstacksize(&larger, size_);
+        ::pthread_setattr_default_np(&larger);
+        ::pthread_attr_destroy(&larger);
+    }
+    ~fresh_thread_stacks() {
+        ::pthread_setattr_default_np(&previous_);
+        ::pthread_attr_destroy(&previous_);
+    }
+    fresh_thread_stacks(const fresh_thread_stacks&) = delete;
+    fresh_thread_stacks& operator=(const fresh_thread_stacks&) = delete;
+    std::size_t size() const { return size_; }
+
+  private:
+    pthread_attr_t previous_{};
+    std::size_t size_ = 0;
+};
+
+// The process's address space held to what it maps now and `room` more,
+// until the end of the scope.
+class address_space_limit {
+  public:
+    explicit address_space_limit(std::size_t room) {
+        ::getrlimit(RLIMIT_AS, &previous_);
+        const rlimit limited{mapped_now() + room, previous_.rlim_max};
+        ::setrlimit(RLIMIT_AS, &limited);
+    }
+    ~address_space_limit() { ::setrlimit(RLIMIT_AS, &previous_); }
+    address_space_limit(const address_space_limit&) = delete;
+    address_space_limit& operator=(const address_space_limit&) = delete;
+
+    // Whether `size` more bytes can be mapped now.
+    static bool fits(std::size_t size) {
+        void* probe = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (probe == MAP_FAILED) {
+            return false;
+        }
+        ::munmap(probe, size);
+        return true;
+    }
+
+  private:
+    rlimit previous_{};
+};
+
+TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
+#ifdef QV_SANITIZED
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space as it goes";
+#endif
+    if (platform::available_cpus() < 2) {
+        GTEST_SKIP() << "one CPU: the loop starts no thread";
+    }
+    // Five chunks of bytes that tell their place: a chunk read at a wrong
+    // offset, or twice, shows.
+    constexpr std::size_t k_size = 9'000'000;
+    std::vector<std::uint8_t> data(k_size);
+    for (std::size_t i = 0; i < k_size; ++i) {
+        data[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 13));
+    }
+    const fresh_thread_stacks stacks;
+    const std::size_t stack = stacks.size();
+    const std::size_t slack = std::size_t{1} << 20; // the screen's few allocations
+    struct room_case {
+        const char* what;
+        std::size_t room;
+    };
+    // With room for one stack, the first worker starts and waits for a
+    // second that never comes: it must be stopped and joined.
+    const room_case cases[] = {{"no room for a thread", slack},
+                               {"room for one thread of two", stack + slack}};
+    for (const room_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int source = temporary_file(0);
+        ASSERT_EQ(::write(source, data.data(), k_size), static_cast<ssize_t>(k_size));
+        ::lseek(source, 0, SEEK_SET);
+        const int destination = temporary_file(0);
+        screen::reset_screen();
+        codec::method_key key;
+        g_calling_thread = ::gettid();
+        g_blocks_elsewhere = 0;
+        qvrun::failure result;
+        {
+            const address_space_limit limit(c.room);
+            if (address_space_limit::fits(c.room + stack)) {
+                // Emulators (qemu-user) take the limit and keep none.
+                GTEST_SKIP() << "the address space takes no limit here";
+            }
+            EXPECT_EQ(address_space_limit::fits(stack), c.room > stack) << "room for one stack";
+            result = qvrun::transfer_blocks(source, destination, k_size, key,
+                                            copying_and_counting_transform, "Coded");
+        }
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_EQ(g_blocks_elsewhere, 0) << "a block went through a thread that should not run";
+        std::vector<std::uint8_t> written(k_size + 1);
+        EXPECT_EQ(::pread(destination, written.data(), written.size(), 0),
+                  static_cast<ssize_t>(k_size));
+        written.resize(k_size);
+        EXPECT_TRUE(written == data) << "the destination is not the source";
+        ::close(source);
+        ::close(destination);
+    }
 }
 
 } // namespace
