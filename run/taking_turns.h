@@ -18,7 +18,7 @@ namespace qvrun {
 
 // Each turn moves the writes to the other CPU, which costs the file system's
 // structures a trip between the two: 2,000,000 bytes keeps those trips rare
-// and the two buffers small (bench/run; larger writes met long stalls here).
+// and the two buffers small (bench/run).
 inline constexpr std::size_t k_turn_chunk_size = 80 * codec::k_block_size;
 
 // Whether a length is one the turns pay off for: more than one chunk (a
