@@ -1,6 +1,7 @@
 #include "taking_turns.h"
 
 #include "block_loop.h"
+#include "chunk_reader.h"
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -37,7 +38,7 @@ constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
 // its memory over lazily prepares large ones slowly: writes of 1,875,000
 // bytes ran ten times slower in a quarter of the runs there, those of
 // 1,000,000 (the one-thread path's, and W's) in none.
-constexpr std::size_t k_write_size = 40 * codec::k_block_size;
+constexpr std::size_t k_write_size = chunk_reader::k_chunk_size;
 
 platform::transfer write_in_pieces(int fd, std::span<const std::uint8_t> bytes) {
     platform::transfer done;

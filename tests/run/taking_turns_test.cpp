@@ -145,17 +145,6 @@ TEST(TakingTurns, WritersWaitForAScreenThatFallsBehind) {
 #define QV_SANITIZED 1
 #endif
 
-std::atomic<int> g_blocks_elsewhere{0};
-
-void copying_and_counting_transform(const codec::method_key& key,
-                                    std::span<const std::uint8_t> source,
-                                    std::span<std::uint8_t> destination) {
-    copying_transform(key, source, destination);
-    if (::gettid() != g_calling_thread) {
-        ++g_blocks_elsewhere;
-    }
-}
-
 std::size_t mapped_now() {
     std::size_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
@@ -171,7 +160,9 @@ class fresh_thread_stacks {
         ::pthread_getattr_default_np(&previous_);
         std::size_t size = 0;
         ::pthread_attr_getstacksize(&previous_, &size);
-        size_ = 4 * size + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        // Larger each time too: this scope's own stacks are kept in their turn.
+        static std::size_t uses = 0;
+        size_ = 4 * size + ++uses * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         pthread_attr_t larger;
         ::pthread_getattr_default_np(&larger);
         ::pthread_attr_setstacksize(&larger, size_);
@@ -252,7 +243,7 @@ TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
         screen::reset_screen();
         codec::method_key key;
         g_calling_thread = ::gettid();
-        g_blocks_elsewhere = 0;
+        g_other_thread_blocks = 0;
         qvrun::failure result;
         {
             const address_space_limit limit(c.room);
@@ -261,11 +252,11 @@ TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
                 GTEST_SKIP() << "the address space takes no limit here";
             }
             EXPECT_EQ(address_space_limit::fits(stack), c.room > stack) << "room for one stack";
-            result = qvrun::transfer_blocks(source, destination, k_size, key,
-                                            copying_and_counting_transform, "Coded");
+            result =
+                qvrun::transfer_blocks(source, destination, k_size, key, noting_transform, "Coded");
         }
         EXPECT_EQ(result, std::nullopt);
-        EXPECT_EQ(g_blocks_elsewhere, 0) << "a block went through a thread that should not run";
+        EXPECT_EQ(g_other_thread_blocks, 0) << "a block went through a thread that should not run";
         std::vector<std::uint8_t> written(k_size + 1);
         EXPECT_EQ(::pread(destination, written.data(), written.size(), 0),
                   static_cast<ssize_t>(k_size));
