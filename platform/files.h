@@ -83,7 +83,8 @@ struct transfer {
 // where a read can wait for long.
 transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook = nullptr);
 // Writes all of the bytes, going on after short writes, until done or a write
-// fails (a full device included). The hook as for read_fully.
+// fails (a full device included); on POSIX in calls of at most 1,000,000
+// bytes. The hook as for read_fully.
 transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
 
 // Whether the open file still has a name in some folder; false for a regular

@@ -1,7 +1,6 @@
 #include "taking_turns.h"
 
 #include "block_loop.h"
-#include "chunk_reader.h"
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -33,23 +32,6 @@ constexpr auto k_spin_for = std::chrono::microseconds(40);
 constexpr std::size_t k_last_part = 5 * codec::k_block_size;
 
 constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
-
-// The page cache takes pages as large as a write allows, and a VM that hands
-// its memory over lazily prepares large ones slowly: writes of 1,875,000
-// bytes ran ten times slower in a quarter of the runs there, those of
-// 1,000,000 (the one-thread path's, and W's) in none.
-constexpr std::size_t k_write_size = chunk_reader::k_chunk_size;
-
-platform::transfer write_in_pieces(int fd, std::span<const std::uint8_t> bytes) {
-    platform::transfer done;
-    for (std::size_t at = 0; at < bytes.size() && !done.failed;) {
-        const auto piece = bytes.subspan(at, std::min(k_write_size, bytes.size() - at));
-        const platform::transfer put = platform::write_fully(fd, piece);
-        done = {done.count + put.count, put.failed, put.error};
-        at += piece.size();
-    }
-    return done;
-}
 
 void pause_briefly() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -342,7 +324,7 @@ class turns {
         }
         reservation_.before_write(start_of(k), bytes.size());
         const std::size_t head = bytes.size() - std::min(bytes.size(), k_last_part);
-        chunk.put = write_in_pieces(destination_, bytes.first(head));
+        chunk.put = platform::write_fully(destination_, bytes.first(head));
         near_turn_.pass(k + 1);
         if (!chunk.put.failed) {
             const platform::transfer last =
