@@ -44,6 +44,11 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context);
 // Windows has no such signals: there it does nothing.
 void stop_first_on_ending_signals(void (*stop)());
 
+// Timed sleeps of the calling thread end when asked, not up to the system's
+// usual slack later (50 µs on Linux), for a thread that sleeps until just
+// before another's work should end. Elsewhere it does nothing.
+void make_timed_sleeps_precise();
+
 // The line of a program's --help that says where its manual is: the manual
 // page on POSIX systems, the README that comes with the programs on Windows.
 std::string where_the_manual_is(std::string_view program);

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include <pthread.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace platform {
 
@@ -42,6 +45,12 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
 
 void stop_first_on_ending_signals(void (*stop)()) {
     run_before_ending_signals(stop, cleanup_stage::threads);
+}
+
+void make_timed_sleeps_precise() {
+#ifdef __linux__
+    (void)::prctl(PR_SET_TIMERSLACK, 1UL); // one nanosecond: none
+#endif
 }
 
 std::string where_the_manual_is(std::string_view program) {

@@ -110,6 +110,8 @@ bool with_handled_signals_blocked(void (*start)(void* context), void* context) {
 
 void stop_first_on_ending_signals(void (* /*stop*/)()) {}
 
+void make_timed_sleeps_precise() {}
+
 std::string where_the_manual_is(std::string_view program) {
     return "The manual: the README that comes with " + std::string(program) + ".exe\n";
 }

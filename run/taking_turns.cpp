@@ -25,11 +25,24 @@ namespace {
 // one pass.
 alignas(64) std::array<std::array<std::uint8_t, k_turn_chunk_size>, 2> g_turn_buffers;
 
-// A thread waits for its turn asleep until the other wakes it for the last
-// part of its write, then spins at most this long before it sleeps again:
-// waking takes tens of microseconds, which would hold back every write.
+// A thread waits for its turn asleep, then spins at most this long before it
+// sleeps again: waking takes tens of microseconds, which would hold back
+// every write.
 constexpr auto k_spin_for = std::chrono::microseconds(40);
+#ifdef __linux__
+// The other wakes it once the first of its two write calls has ended, and it
+// sleeps on until just before the second should end, as timed from the
+// first: a third call a chunk, for a later wake-up, costs more than the
+// timed sleep (bench/run).
+constexpr bool k_timed_wake = true;
+constexpr std::size_t k_last_part = 40 * codec::k_block_size;
+#else
+// A timed sleep elsewhere can last a clock tick of milliseconds: the other
+// wakes it for the last part of its write.
+constexpr bool k_timed_wake = false;
 constexpr std::size_t k_last_part = 5 * codec::k_block_size;
+#endif
+constexpr auto k_wake_before_end = std::chrono::microseconds(50);
 
 constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
 
@@ -268,6 +281,9 @@ class turns {
     }
 
     void work(unsigned w) {
+        if (k_timed_wake) {
+            platform::make_timed_sleeps_precise();
+        }
         if (wait_for(started_, 1)) {
             take_turns(w, g_turn_buffers[w]);
         }
@@ -324,7 +340,10 @@ class turns {
         }
         reservation_.before_write(start_of(k), bytes.size());
         const std::size_t head = bytes.size() - std::min(bytes.size(), k_last_part);
+        const auto started = std::chrono::steady_clock::now();
         chunk.put = platform::write_fully(destination_, bytes.first(head));
+        expected_end_.store(projected_end(started, head, bytes.size()).time_since_epoch().count(),
+                            std::memory_order_relaxed);
         near_turn_.pass(k + 1);
         if (!chunk.put.failed) {
             const platform::transfer last =
@@ -334,9 +353,27 @@ class turns {
         return true;
     }
 
+    // When a write of `size` bytes begun at `started` should end, from the
+    // time its first `head` bytes took.
+    static std::chrono::steady_clock::time_point
+    projected_end(std::chrono::steady_clock::time_point started, std::size_t head,
+                  std::size_t size) {
+        const auto now = std::chrono::steady_clock::now();
+        if (head == 0) {
+            return now;
+        }
+        return now + (now - started) * static_cast<std::int64_t>(size - head) /
+                         static_cast<std::int64_t>(head);
+    }
+
     bool wait_for_write_turn(std::uint32_t k) {
         if (write_turn_.load() < k) {
             (void)wait_for(near_turn_, k);
+            if (k_timed_wake && write_turn_.load() < k) {
+                const std::chrono::steady_clock::time_point end{std::chrono::steady_clock::duration(
+                    expected_end_.load(std::memory_order_relaxed))};
+                std::this_thread::sleep_until(end - k_wake_before_end);
+            }
         }
         return wait_for(write_turn_, k);
     }
@@ -359,6 +396,8 @@ class turns {
     turn_counter started_;
     turn_counter read_turn_;
     turn_counter near_turn_; // the write before it is in its last part
+    // When that write should end (steady_clock ticks), set before near_turn_ passes.
+    std::atomic<std::chrono::steady_clock::rep> expected_end_{0};
     turn_counter write_turn_;
     turn_counter drawn_;
     turn_counter events_; // what the calling thread waits on: a write, a worker's end
