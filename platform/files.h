@@ -2,6 +2,7 @@
 // Files by name and their descriptors: the two opens the programs need, the
 // length taken from the open handle, and unbuffered reads and writes that
 // carry on through interrupted and partial calls.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -82,9 +83,15 @@ struct transfer {
 // would wait, and if so calls the hook first; meant for pipes and devices,
 // where a read can wait for long.
 transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook = nullptr);
+// The most a POSIX write_fully hands the system in one call. The page cache
+// takes pages as large as a write allows, and a VM that hands its memory over
+// lazily prepares large ones slowly: calls of 1,875,000 bytes ran ten times
+// slower in a quarter of the runs there, those of 1,000,000 in none.
+inline constexpr std::size_t k_largest_write_call = 1'000'000;
+
 // Writes all of the bytes, going on after short writes, until done or a write
-// fails (a full device included); on POSIX in calls of at most 1,000,000
-// bytes. The hook as for read_fully.
+// fails (a full device included); on POSIX in calls of at most
+// k_largest_write_call bytes. The hook as for read_fully.
 transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook = nullptr);
 
 // Whether the open file still has a name in some folder; false for a regular

@@ -158,18 +158,12 @@ transfer read_fully(int fd, std::span<std::uint8_t> buffer, waiting_hook hook) {
     return done;
 }
 
-// The page cache takes pages as large as a write allows, and a VM that hands
-// its memory over lazily prepares large ones slowly: calls of 1,875,000 bytes
-// ran ten times slower in a quarter of the runs there, those of 1,000,000 in
-// none.
-constexpr std::size_t k_largest_write = 1'000'000;
-
 transfer write_fully(int fd, std::span<const std::uint8_t> bytes, waiting_hook hook) {
     transfer done;
     while (done.count < bytes.size()) {
         warn_before_waiting(fd, POLLOUT, hook);
         const ssize_t put = ::write(fd, bytes.data() + done.count,
-                                    std::min(bytes.size() - done.count, k_largest_write));
+                                    std::min(bytes.size() - done.count, k_largest_write_call));
         if (put < 0 && errno == EINTR) {
             continue;
         }

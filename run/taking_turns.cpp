@@ -35,7 +35,7 @@ constexpr auto k_spin_for = std::chrono::microseconds(40);
 // first: a third call a chunk, for a later wake-up, costs more than the
 // timed sleep (bench/run).
 constexpr bool k_timed_wake = true;
-constexpr std::size_t k_last_part = 40 * codec::k_block_size;
+constexpr std::size_t k_last_part = platform::k_largest_write_call;
 #else
 // A timed sleep elsewhere can last a clock tick of milliseconds: the other
 // wakes it for the last part of its write.
@@ -43,6 +43,9 @@ constexpr bool k_timed_wake = false;
 constexpr std::size_t k_last_part = 5 * codec::k_block_size;
 #endif
 constexpr auto k_wake_before_end = std::chrono::microseconds(50);
+// A first call of 1,000,000 bytes takes about 200 µs on a machine that holds
+// nothing up; one that took ten times that tells nothing of the second.
+constexpr auto k_longest_telling_call = std::chrono::milliseconds(2);
 
 constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
 
@@ -342,8 +345,11 @@ class turns {
         const std::size_t head = bytes.size() - std::min(bytes.size(), k_last_part);
         const auto started = std::chrono::steady_clock::now();
         chunk.put = platform::write_fully(destination_, bytes.first(head));
-        expected_end_.store(projected_end(started, head, bytes.size()).time_since_epoch().count(),
-                            std::memory_order_relaxed);
+        if constexpr (k_timed_wake) {
+            const auto end = projected_write_end(started, std::chrono::steady_clock::now(), head,
+                                                 bytes.size(), chunk.put.failed);
+            expected_end_.store(end.time_since_epoch().count(), std::memory_order_relaxed);
+        }
         near_turn_.pass(k + 1);
         if (!chunk.put.failed) {
             const platform::transfer last =
@@ -351,19 +357,6 @@ class turns {
             chunk.put = {chunk.put.count + last.count, last.failed, last.error};
         }
         return true;
-    }
-
-    // When a write of `size` bytes begun at `started` should end, from the
-    // time its first `head` bytes took.
-    static std::chrono::steady_clock::time_point
-    projected_end(std::chrono::steady_clock::time_point started, std::size_t head,
-                  std::size_t size) {
-        const auto now = std::chrono::steady_clock::now();
-        if (head == 0) {
-            return now;
-        }
-        return now + (now - started) * static_cast<std::int64_t>(size - head) /
-                         static_cast<std::int64_t>(head);
     }
 
     bool wait_for_write_turn(std::uint32_t k) {
@@ -409,6 +402,19 @@ class turns {
 };
 
 } // namespace
+
+std::chrono::steady_clock::time_point
+projected_write_end(std::chrono::steady_clock::time_point started,
+                    std::chrono::steady_clock::time_point now, std::size_t head, std::size_t size,
+                    bool failed) {
+    const auto took = now - started;
+    const std::size_t rest = size - std::min(size, head);
+    if (failed || head == 0 || head < rest || took > k_longest_telling_call) {
+        return now;
+    }
+    // The rest is no larger than the first part: no longer than the bound.
+    return now + took * static_cast<std::int64_t>(rest) / static_cast<std::int64_t>(head);
+}
 
 bool worth_taking_turns(std::uint64_t length) {
     return length > k_turn_chunk_size && length / k_turn_chunk_size < k_end_of_turns - 1;

@@ -10,6 +10,7 @@
 #include "codec/methods.h"
 #include "screen/program_frame.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,16 @@ inline constexpr std::size_t k_turn_chunk_size = 80 * codec::k_block_size;
 // Whether a length is one the turns pay off for: more than one chunk (a
 // smaller file is done before a thread would start), up to 8 PiB.
 bool worth_taking_turns(std::uint64_t length);
+
+// When a write of `size` bytes should end, its first `head` bytes having
+// taken from `started` to `now`; `now` itself where that call tells too
+// little: it failed, it was the smaller part, or it took longer than a call
+// does when nothing holds it up (a stopped process, storage that stalls).
+// So a worker never sleeps long on a guess; past it, the other wakes it.
+std::chrono::steady_clock::time_point
+projected_write_end(std::chrono::steady_clock::time_point started,
+                    std::chrono::steady_clock::time_point now, std::size_t head, std::size_t size,
+                    bool failed);
 
 // Moves `length` bytes of a regular source, read from its offset on, to a
 // regular destination as transfer_blocks does: the bars fed on the calling

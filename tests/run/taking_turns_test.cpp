@@ -1,6 +1,7 @@
 // The second thread of the block loop leaves the signals the programs handle
 // to the thread that started it, whose handlers restore the terminal; the
-// workers never run far ahead of the screen; where no thread is to be had,
+// workers never run far ahead of the screen; a waiting worker's timed sleep
+// is projected only from a call that tells; where no thread is to be had,
 // the calling thread does the whole pass.
 #include "run/block_loop.h"
 #include "run/taking_turns.h"
@@ -57,6 +58,40 @@ int temporary_file(std::size_t size) {
     ::unlink(name);
     EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
     return fd;
+}
+
+// A waiting worker sleeps until the projected end: one projected from a call
+// that tells little would keep it asleep long after the turn had come (a
+// short last chunk once slept for seconds, and a process stopped mid-call
+// slept as long again).
+TEST(TakingTurns, WriteEndIsProjectedOnlyFromAFirstCallThatTells) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    struct projection {
+        const char* what;
+        std::chrono::steady_clock::duration took;
+        std::size_t head;
+        std::size_t size;
+        bool failed;
+        std::chrono::steady_clock::duration left; // after the first call
+    };
+    const projection cases[] = {
+        {"two equal calls", microseconds(200), 1'000'000, 2'000'000, false, microseconds(200)},
+        {"a smaller second call", microseconds(300), 1'500'000, 2'000'000, false,
+         microseconds(100)},
+        {"no first call", microseconds(0), 0, 800'000, false, microseconds(0)},
+        {"a first call shorter than the rest", microseconds(20), 1, 1'000'001, false,
+         microseconds(0)},
+        {"a failed first call", microseconds(200), 1'000'000, 2'000'000, true, microseconds(0)},
+        {"a stopped process", milliseconds(2000), 1'000'000, 2'000'000, false, microseconds(0)},
+        {"storage that stalled", milliseconds(3), 1'000'000, 2'000'000, false, microseconds(0)},
+    };
+    const auto now = std::chrono::steady_clock::now();
+    for (const projection& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(qvrun::projected_write_end(now - c.took, now, c.head, c.size, c.failed) - now,
+                  c.left);
+    }
 }
 
 TEST(TakingTurns, SecondThreadBlocksTheSignalsTheCallerHandles) {
