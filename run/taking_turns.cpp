@@ -284,9 +284,7 @@ class turns {
     }
 
     void work(unsigned w) {
-        if (k_timed_wake) {
-            platform::make_timed_sleeps_precise();
-        }
+        platform::make_timed_sleeps_precise(); // for the timed sleep before a turn
         if (wait_for(started_, 1)) {
             take_turns(w, g_turn_buffers[w]);
         }
