@@ -101,9 +101,6 @@ bool has_name(int fd);
 // Whether the descriptor is a regular file, which never makes a program wait.
 bool is_regular_file(int fd);
 
-// Where the next read or write on a file goes; 0 where it has no offset.
-std::uint64_t file_offset(int fd);
-
 // Allocates the blocks for the next `length` bytes written at the file's
 // offset, without changing its length, so the writes need not allocate them
 // one by one. False where the file system or the system cannot (Linux's

@@ -110,11 +110,6 @@ bool is_regular_file(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::uint64_t file_offset(int fd) {
-    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-    return offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
-}
-
 void release_reserved_blocks(int fd) {
     // Cutting a file to its own length drops the blocks past its end.
     struct stat st {};

@@ -273,15 +273,6 @@ bool is_regular_file(int fd) {
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::uint64_t file_offset(int fd) {
-    LARGE_INTEGER offset{};
-    const HANDLE handle = handle_of(fd);
-    return handle != INVALID_HANDLE_VALUE &&
-                   ::SetFilePointerEx(handle, {}, &offset, FILE_CURRENT) != 0 && offset.QuadPart > 0
-               ? static_cast<std::uint64_t>(offset.QuadPart)
-               : 0;
-}
-
 // Windows reserves nothing ahead here: the writes allocate as they go, and a
 // failed run has nothing to give back.
 bool reserve_blocks(int, std::uint64_t) {

@@ -7,7 +7,6 @@
 #include "screen/mygrrou.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 
 namespace qvrun {
@@ -70,8 +69,7 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
         const std::span<std::uint8_t> data = chunk.data;
         reservation.before_write(amountread, data.size());
         const platform::transfer put = platform::write_fully(destination, data, destination_waits);
-        // Its chunks end at a block's end, all but the one that ends the pass.
-        draw_chunk(bars, amountread, data.size(), put, true, amountread + data.size());
+        draw_chunk(bars, amountread, data.size(), put);
         amountread += data.size();
         if (put.failed) {
             return failed(failed_step(k_writing_failed, failed_file::destination, put.error));
@@ -94,39 +92,20 @@ failure transfer_blocks(int source, int destination, std::optional<std::uint64_t
 }
 
 void transform_chunk(const codec::method_key& key, codec::block_transform transform,
-                     std::uint64_t start, std::span<std::uint8_t> data) {
-    std::size_t done = 0;
-    if (const auto into = static_cast<std::size_t>(start % codec::k_block_size); into != 0) {
-        // The rest of a block the chunk before began: placed where it lies in
-        // its block, since a method's bytes depend on that place alone.
-        std::array<std::uint8_t, codec::k_block_size> block{};
-        done = std::min(data.size(), codec::k_block_size - into);
-        const auto part = std::span(block).first(into + done);
-        std::copy_n(data.begin(), done, part.begin() + static_cast<std::ptrdiff_t>(into));
-        transform(key, part, part);
-        std::copy_n(part.begin() + static_cast<std::ptrdiff_t>(into), done, data.begin());
-    }
-    for (std::size_t at = done; at < data.size(); at += codec::k_block_size) {
+                     std::span<std::uint8_t> data) {
+    for (std::size_t at = 0; at < data.size(); at += codec::k_block_size) {
         const auto block = data.subspan(at, std::min(codec::k_block_size, data.size() - at));
         transform(key, block, block);
     }
 }
 
 void draw_chunk(mygrrou::block_progress& bars, std::uint64_t start, std::size_t size,
-                const platform::transfer& put, bool ends_pass, std::uint64_t read_to) {
+                const platform::transfer& put) {
     // A block is drawn once read; when a write fails, the blocks up to the
     // one it failed in have been.
-    const std::uint64_t end = start + size;
-    const std::uint64_t drawn = put.failed ? start + std::min(put.count + 1, size) : end;
-    for (std::uint64_t block_end = (start / codec::k_block_size + 1) * codec::k_block_size;
-         block_end - codec::k_block_size < drawn; block_end += codec::k_block_size) {
-        if (block_end > end) {
-            if (ends_pass) {
-                bars.block_done(std::min(block_end, read_to));
-            }
-            break;
-        }
-        bars.block_done(block_end);
+    const std::size_t drawn = put.failed ? std::min(put.count + 1, size) : size;
+    for (std::size_t at = 0; at < drawn; at += codec::k_block_size) {
+        bars.block_done(start + std::min(at + codec::k_block_size, size));
     }
 }
 

@@ -20,18 +20,14 @@ namespace qvrun {
 platform::waiting_hook waiting_hook_for(int fd);
 
 // Transforms a chunk in place a block at a time: each block of 25000 bytes,
-// and a shorter last one, on its own, as the methods ask. `start` is where
-// the chunk lies in the pass, so that one beginning inside a block goes on
-// with that block where the chunk before it stopped.
+// and a shorter last one, on its own, as the methods ask.
 void transform_chunk(const codec::method_key& key, codec::block_transform transform,
-                     std::uint64_t start, std::span<std::uint8_t> data);
+                     std::span<std::uint8_t> data);
 
-// Draws the blocks a chunk of `size` bytes at `start` ends once its write
-// `put` is done. A block that runs on past the chunk is drawn with the chunk
-// that ends it, or with this one when it `ends_pass`: as far as it was read,
-// `read_to`. When a write fails, the blocks up to the one it failed in are.
+// Draws the blocks of a chunk of `size` bytes at `start` once its write `put`
+// is done.
 void draw_chunk(mygrrou::block_progress& bars, std::uint64_t start, std::size_t size,
-                const platform::transfer& put, bool ends_pass, std::uint64_t read_to);
+                const platform::transfer& put);
 
 // Moves the source through `transform` into the destination in blocks of
 // 25000 bytes, drawing the read box before the first block, the read bar

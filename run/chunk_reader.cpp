@@ -26,7 +26,7 @@ read_chunk chunk_reader::next() {
         static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk_size_)));
     const platform::transfer got = platform::read_fully(source_, buffer, waits_);
     const std::span<std::uint8_t> data = buffer.first(got.count);
-    transform_chunk(key_, transform_, amountread_, data);
+    transform_chunk(key_, transform_, data);
     amountread_ += data.size();
     return {data, got, buffer.size()};
 }

@@ -35,6 +35,7 @@ constexpr auto k_spin_for = std::chrono::microseconds(40);
 // first: a third call a chunk, for a later wake-up, costs more than the
 // timed sleep (bench/run).
 constexpr bool k_timed_wake = true;
+constexpr std::size_t k_last_part = platform::k_largest_write_call;
 #else
 // A timed sleep elsewhere can last a clock tick of milliseconds: the other
 // wakes it for the last part of its write.
@@ -42,24 +43,9 @@ constexpr bool k_timed_wake = false;
 constexpr std::size_t k_last_part = 5 * codec::k_block_size;
 #endif
 constexpr auto k_wake_before_end = std::chrono::microseconds(50);
-// A first call of 512 KiB takes about 100 µs on a machine that holds nothing
-// up; one that took twenty times that tells nothing of the second.
+// A first call of 1,000,000 bytes takes about 200 µs on a machine that holds
+// nothing up; one that took ten times that tells nothing of the second.
 constexpr auto k_longest_telling_call = std::chrono::milliseconds(2);
-
-// The bytes of a chunk's write, at `offset` in the destination, that go in
-// its first call.
-std::size_t first_write_part(std::uint64_t offset, std::size_t size) {
-#ifdef __linux__
-    // Each call ends where a half chunk of the file does: the page cache
-    // takes it in large pages, where a call of 1,000,000 bytes would leave
-    // each next one to begin inside one (bench/run).
-    constexpr std::size_t half = k_turn_chunk_size / 2;
-    return std::min<std::size_t>(size, half - offset % half);
-#else
-    (void)offset;
-    return size - std::min(size, k_last_part);
-#endif
-}
 
 constexpr std::uint32_t k_end_of_turns = UINT32_MAX;
 
@@ -223,8 +209,7 @@ class turns {
     turns(int source, int destination, std::uint64_t length, const codec::method_key& key,
           codec::block_transform transform, moving_reservation& reservation)
         : source_(source), destination_(destination), length_(length), key_(key),
-          transform_(transform), reservation_(reservation),
-          destination_start_(platform::file_offset(destination)) {}
+          transform_(transform), reservation_(reservation) {}
     turns(const turns&) = delete;
     turns& operator=(const turns&) = delete;
     ~turns() {
@@ -259,13 +244,7 @@ class turns {
             for (const std::uint32_t written = written_.load(std::memory_order_acquire);
                  drawn < written; ++drawn) {
                 const chunk_record& chunk = record(drawn);
-                const std::uint64_t start = start_of(drawn);
-                // A write that failed in a block the next chunk holds the rest
-                // of had that block read, as the loop on one thread reads it.
-                const bool read_on = chunk.put.failed && chunk.size == chunk.asked;
-                draw_chunk(bars, start, chunk.size, chunk.put,
-                           chunk.last() || !has_chunk(drawn + 1),
-                           read_on ? length_ : start + chunk.size);
+                draw_chunk(bars, start_of(drawn), chunk.size, chunk.put);
             }
             drawn_.pass(drawn);
             platform::show_pending_frame();
@@ -283,13 +262,7 @@ class turns {
     // takes no output, say), so they never run far ahead of the screen.
     static constexpr std::uint32_t k_records = 4;
 
-    // Where chunk k begins in the pass: the destination's offset there is a
-    // multiple of the chunk size, the first chunk's start aside.
-    std::uint64_t start_of(std::uint32_t k) const {
-        return k == 0
-                   ? 0
-                   : std::uint64_t{k} * k_turn_chunk_size - destination_start_ % k_turn_chunk_size;
-    }
+    static std::uint64_t start_of(std::uint32_t k) { return std::uint64_t{k} * k_turn_chunk_size; }
     bool has_chunk(std::uint32_t k) const { return start_of(k) < length_; }
     const chunk_record& record(std::uint32_t k) const { return records_[k % k_records]; }
 
@@ -347,14 +320,15 @@ class turns {
 
     // Reads chunk k in its turn and transforms it.
     bool prepare(std::uint32_t k, std::span<std::uint8_t> buffer, chunk_record& chunk) {
-        chunk.asked = static_cast<std::size_t>(std::min(start_of(k + 1), length_) - start_of(k));
+        chunk.asked = static_cast<std::size_t>(
+            std::min<std::uint64_t>(k_turn_chunk_size, length_ - start_of(k)));
         if (!wait_for(read_turn_, k)) {
             return false;
         }
         chunk.got = platform::read_fully(source_, buffer.first(chunk.asked));
         read_turn_.pass(k + 1);
         chunk.size = chunk.got.count;
-        transform_chunk(key_, transform_, start_of(k), buffer.first(chunk.size));
+        transform_chunk(key_, transform_, buffer.first(chunk.size));
         return true;
     }
 
@@ -366,7 +340,7 @@ class turns {
             return false;
         }
         reservation_.before_write(start_of(k), bytes.size());
-        const std::size_t head = first_write_part(destination_start_ + start_of(k), bytes.size());
+        const std::size_t head = bytes.size() - std::min(bytes.size(), k_last_part);
         const auto started = std::chrono::steady_clock::now();
         chunk.put = platform::write_fully(destination_, bytes.first(head));
         if constexpr (k_timed_wake) {
@@ -408,7 +382,6 @@ class turns {
     codec::block_transform transform_;
     // Used by whichever worker's turn it is.
     moving_reservation& reservation_;
-    std::uint64_t destination_start_; // its offset when the pass began
     std::array<chunk_record, k_records> records_{};
 
     turn_counter started_;
@@ -442,8 +415,7 @@ projected_write_end(std::chrono::steady_clock::time_point started,
 }
 
 bool worth_taking_turns(std::uint64_t length) {
-    // The first chunk can be short: one more than the length's whole chunks.
-    return length > k_turn_chunk_size && length / k_turn_chunk_size < k_end_of_turns - 2;
+    return length > k_turn_chunk_size && length / k_turn_chunk_size < k_end_of_turns - 1;
 }
 
 std::optional<failure> transfer_in_turns(int source, int destination, std::uint64_t length,

@@ -17,15 +17,13 @@
 
 namespace qvrun {
 
-// Chunks end where the destination's offset is a multiple of this, the
-// first one early by what the destination held before: a file's page cache
-// comes in large pages, and a page that two chunks share is filled from both
-// CPUs, which costs a write far more than its bytes (bench/run). 1 MiB keeps
-// the trips between the CPUs rare and the two buffers small.
-inline constexpr std::size_t k_turn_chunk_size = std::size_t{1} << 20;
+// Each turn moves the writes to the other CPU, which costs the file system's
+// structures a trip between the two: 2,000,000 bytes keeps those trips rare
+// and the two buffers small (bench/run).
+inline constexpr std::size_t k_turn_chunk_size = 80 * codec::k_block_size;
 
 // Whether a length is one the turns pay off for: more than one chunk (a
-// smaller file is done before a thread would start), up to 4 PiB.
+// smaller file is done before a thread would start), up to 8 PiB.
 bool worth_taking_turns(std::uint64_t length);
 
 // When a write of `size` bytes should end, its first `head` bytes having

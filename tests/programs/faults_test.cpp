@@ -190,7 +190,7 @@ TEST_P(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
 
 TEST_P(Faults, FullDiskKeepsWhatFitAndHoldsNothingPastIt) {
     // A file system of 3 MiB of its own, in a mount namespace: the run fills
-    // it in its third chunk of 1 MiB, and its 32 MiB reservation cannot be had.
+    // it in its second chunk, and its 32 MiB reservation cannot be had.
     constexpr std::size_t k_size = 6'000'000;
     write_file(path("src"), pattern(k_size));
     ASSERT_EQ(qvcode({"X", path("src"), path("coded"), "pw"}).status, 2);
@@ -212,7 +212,7 @@ TEST_P(Faults, FullDiskKeepsWhatFitAndHoldsNothingPastIt) {
               "qvcode: Error in writing to destination file\nqvcode: " + path("disk") +
                   "/out: No space left on device\n");
     const bytes written = read_file(path("out"));
-    EXPECT_GT(written.size(), std::size_t{2} << 20) << "full in the third chunk";
+    EXPECT_GT(written.size(), 86U + 2'000'000U) << "full in the second chunk";
     EXPECT_LE(written.size(), std::size_t{3} << 20);
     const bytes all = read_file(path("coded"));
     EXPECT_TRUE(written == bytes(all.begin(), all.begin() + static_cast<long>(written.size())));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -200,9 +199,7 @@ struct observed {
 class BlockLoopThreads : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Code: a byte's place in its block counts, so a chunk that begins
-        // inside a block must go on with that block.
-        codec::k_code.prepare_key(12345, key_);
+        codec::k_cipher.prepare_key(12345, key_);
         // Past a file-size limit a write fails with EFBIG, as in the programs.
         previous_xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -249,13 +246,9 @@ class BlockLoopThreads : public ::testing::Test {
         memory_start_ = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(memory_));
         return ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
     }
-    // `header` bytes are in the destination before the pass, as a coded
-    // file's header is.
-    observed run(int source, std::uint64_t length, rlim_t size_limit, std::size_t header) {
+    observed run(int source, std::uint64_t length, rlim_t size_limit) {
         ::lseek(source, memory_ != nullptr ? memory_start_ : 0, SEEK_SET);
         const int destination = temporary_file();
-        const bytes before(header, 0x55);
-        EXPECT_EQ(::write(destination, before.data(), header), static_cast<ssize_t>(header));
         screen::reset_screen();
         g_screens.clear();
         screen::set_change_hook(record_screen);
@@ -267,7 +260,7 @@ class BlockLoopThreads : public ::testing::Test {
         }
         observed seen;
         seen.result = qvrun::transfer_blocks(source, destination, length, key_,
-                                             codec::k_code.coder_transform, "Coded");
+                                             codec::k_cipher.coder_transform, "Enciphered");
         ::setrlimit(RLIMIT_FSIZE, &previous);
         screen::set_change_hook(nullptr);
         seen.screens = g_screens;
@@ -277,8 +270,6 @@ class BlockLoopThreads : public ::testing::Test {
         seen.holds_blocks_past_its_end = st.st_blocks * 512 > whole_blocks * st.st_blksize;
         seen.written.resize(static_cast<std::size_t>(st.st_size));
         EXPECT_EQ(::pread(destination, seen.written.data(), seen.written.size(), 0), st.st_size);
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), seen.written.begin()));
-        seen.written.erase(seen.written.begin(), seen.written.begin() + static_cast<long>(header));
         ::close(destination);
         return seen;
     }
@@ -291,19 +282,16 @@ class BlockLoopThreads : public ::testing::Test {
 };
 
 TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheSecondThread) {
-    // Chunks of 1 MiB of the destination: the first, third... are the first
-    // worker's, the second, fourth... the second worker's. Behind a header of
-    // 86 bytes the first chunk is that much shorter. A chunk of 1 MiB ends
-    // inside a block of 25000 bytes.
+    // Chunks of 2,000,000 bytes: the first, third... are the first worker's,
+    // the second, fourth... the second worker's.
     struct path_case {
         const char* what;
         std::size_t file_size; // 0: a source whose reads fail after `readable` bytes
         std::size_t readable;
         std::uint64_t length;
-        rlim_t size_limit; // 0: none; the header counts
+        rlim_t size_limit; // 0: none
         qvrun::failure result;
         std::size_t written; // 0: what the source held
-        std::size_t header = 0;
     };
     // A failure carries the system's reason through the thread: the read of
     // /proc/self/mem past the mapping fails with EIO, a write past the size
@@ -313,43 +301,33 @@ TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheSecondThread) 
                                           EFBIG);
     const qvrun::failure ended = qvrun::k_reading_failed;
     const path_case cases[] = {
-        {"success, the last chunk the second thread's", 1'600'001, 0, 1'600'001, 0, {}, 0},
-        {"success, the last chunk the first thread's", 2'600'001, 0, 2'600'001, 0, {}, 0},
-        {"success behind a header", 2'600'001, 0, 2'600'001, 0, {}, 0, 86},
-        {"source ending in the first thread's chunk", 500'000, 0, 1'600'000, 0, ended, 0},
-        {"source ending in the second thread's chunk", 1'500'000, 0, 2'600'000, 0, ended, 0},
-        // The last block drawn fills the 33rd cell of 50 here: the block the
-        // source ends in is drawn as far as it was read.
-        {"source ending where a chunk does, inside a block", 1'048'576, 0, 1'588'751, 0, ended, 0},
-        {"read failing in the second thread's chunk", 0, 1'100'000, 2'000'000, 0, read_failed, 0},
-        {"read failing in the first thread's chunk", 0, 2'300'000, 3'000'000, 0, read_failed, 0},
-        {"write failing in the first chunk", 1'600'001, 0, 1'600'001, 60'000, write_failed, 60'000},
-        {"write failing in the second thread's chunk", 2'600'001, 0, 2'600'001, 1'500'000,
-         write_failed, 1'500'000},
-        {"write failing in the last part of a chunk's write", 3'600'001, 0, 3'600'001, 2'900'000,
-         write_failed, 2'900'000},
-        {"write failing in a later chunk of the first thread's", 5'600'001, 0, 5'600'001, 4'300'000,
-         write_failed, 4'300'000},
-        // Here the block that failed, drawn whole as it was read, fills the
-        // 25th cell of 50; the bytes of it the chunk held do not.
-        {"write failing in a block the next chunk ends", 2'100'000, 0, 2'100'000, 1'040'000,
-         write_failed, 1'040'000},
-        {"write failing behind a header in a block the next chunk ends", 2'100'000, 0, 2'100'000,
-         86 + 1'040'000, write_failed, 1'040'000, 86},
-        {"write failing before a read fails", 0, 1'100'000, 2'000'000, 700'000, write_failed,
-         700'000},
-        {"write failing in the chunk whose read fails", 0, 1'100'000, 2'000'000, 1'070'000,
-         write_failed, 1'070'000},
+        {"success, the last chunk the second thread's", 2'600'001, 0, 2'600'001, 0, {}, 0},
+        {"success, the last chunk the first thread's", 4'600'001, 0, 4'600'001, 0, {}, 0},
+        {"source ending in the first thread's chunk", 1'300'000, 0, 2'600'000, 0, ended, 0},
+        {"source ending in the second thread's chunk", 3'000'000, 0, 5'000'000, 0, ended, 0},
+        {"read failing in the second thread's chunk", 0, 2'100'000, 3'000'000, 0, read_failed, 0},
+        {"read failing in the first thread's chunk", 0, 4'500'000, 5'000'000, 0, read_failed, 0},
+        {"write failing in the first chunk", 2'600'001, 0, 2'600'001, 60'000, write_failed, 60'000},
+        {"write failing in the second thread's chunk", 4'600'001, 0, 4'600'001, 2'500'000,
+         write_failed, 2'500'000},
+        {"write failing in the last part of a chunk's write", 4'600'001, 0, 4'600'001, 3'950'000,
+         write_failed, 3'950'000},
+        {"write failing in a later chunk of the first thread's", 6'600'001, 0, 6'600'001, 4'100'000,
+         write_failed, 4'100'000},
+        {"write failing before a read fails", 0, 2'100'000, 3'000'000, 1'500'000, write_failed,
+         1'500'000},
+        {"write failing in the chunk whose read fails", 0, 2'100'000, 3'000'000, 2'050'000,
+         write_failed, 2'050'000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int source = c.file_size == 0 ? memory_source(c.readable) : file_source(c.file_size);
         ASSERT_GE(source, 0);
         const std::size_t held = c.file_size == 0 ? readable_ : c.file_size;
-        const observed threaded = run(source, c.length, c.size_limit, c.header);
+        const observed threaded = run(source, c.length, c.size_limit);
         const observed alone = [&] {
             const on_one_cpu pinned;
-            return run(source, c.length, c.size_limit, c.header);
+            return run(source, c.length, c.size_limit);
         }();
         ::close(source);
         if (memory_ != nullptr) {
@@ -364,7 +342,7 @@ TEST_F(BlockLoopThreads, EveryOutcomeLooksTheSameWithAndWithoutTheSecondThread) 
         for (std::size_t at = 0; at < expected.size(); at += codec::k_block_size) {
             const auto block = std::span(expected).subspan(
                 at, std::min(codec::k_block_size, expected.size() - at));
-            codec::k_code.coder_transform(key_, block, block);
+            codec::k_cipher.coder_transform(key_, block, block);
         }
         EXPECT_TRUE(threaded.written == expected) << threaded.written.size() << " bytes written";
         EXPECT_FALSE(threaded.holds_blocks_past_its_end);

@@ -1,6 +1,5 @@
 // The programs' final screens on a real terminal (tmux at 80 by 25), cell by
 // cell with colours and blink, and the terminal left usable after SIGINT.
-#include "codec/transforms.h"
 #include "program_fixture.h"
 #include "pty_session.h"
 #include "screen/mygrrou.h"
@@ -495,16 +494,14 @@ TEST_F(ProgramScreen, ScreenKeepsUpWithSlowStorage) {
     ASSERT_TRUE(wait_until([&] { return read_file(path("coded")).size() >= 86 + 1000000; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_FALSE(wait_for_file(path("status"), std::chrono::seconds(0))) << "still reading";
-    // The bars show the blocks written before the slow read, and no fewer: a
-    // chunk can end inside a block, which is drawn once written whole.
+    // The bars show what was written before the slow read, and no less.
     const std::uint64_t written = read_file(path("coded")).size() - 86;
     ASSERT_LT(written, static_cast<std::uint64_t>(k_size));
-    const std::uint64_t whole_blocks = written / codec::k_block_size * codec::k_block_size;
     expect_start(k_coder_title);
     mygrrou::status("Read", 12);
-    mygrrou::putstatus(whole_blocks, k_size, 14);
+    mygrrou::putstatus(written, k_size, 14);
     mygrrou::status("Encrypted", 16);
-    mygrrou::putstatus(whole_blocks, k_size, 18);
+    mygrrou::putstatus(written, k_size, 18);
     EXPECT_EQ(vt::compare(pane.capture(), active_screen()), "");
     ASSERT_TRUE(wait_for_file(path("status"), std::chrono::seconds(20)));
 }
