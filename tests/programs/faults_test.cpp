@@ -46,13 +46,22 @@ std::string file_shorter_than_its_length() {
 
 class Faults : public CpuSetTest {
   protected:
+    // fiu-run makes a system call fail inside an unchanged program.
+    static void require_fiu() {
+        ASSERT_TRUE(fs::exists("/usr/bin/fiu-run") && fs::exists("/usr/bin/fiu-ctrl"))
+            << "fiu-utils is missing: tools/install-deps installs it";
+    }
     // Starts `argv` with its destination the FIFO `fifo`, opens the FIFO and
     // waits until the program is stuck writing into it (the FIFO is full).
     int start_stuck_on_fifo(const std::vector<std::string>& argv, const std::string& fifo,
                             int& reader) {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const int pid = spawn_process(command(argv), "/dev/null", path("err"));
-        reader = ::open(fifo.c_str(), O_RDONLY);
+        // Opened without waiting for the writer, so a program that never
+        // starts fails the test rather than hanging it.
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(reader, 0);
+        ::fcntl(reader, F_SETFL, 0);
         // Full means stuck: wait until the FIFO holds nearly its 64 KiB.
         int queued = 0;
         for (int i = 0; i < 2000 && queued < 60000; ++i) {
@@ -70,7 +79,17 @@ class Faults : public CpuSetTest {
                             const std::string& destination, int& writer) {
         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const int pid = spawn_process(command(argv), "/dev/null", path("err"));
-        writer = ::open(fifo.c_str(), O_WRONLY);
+        // Without a reader this open fails at once; it is retried for a while
+        // rather than waited on, for a program that never starts.
+        writer = -1;
+        for (int i = 0; i < 1000 && writer < 0; ++i) {
+            writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_GE(writer, 0) << "the program never opened its source";
+        ::fcntl(writer, F_SETFL, 0);
         const bytes data = pattern(60000);
         EXPECT_EQ(::write(writer, data.data(), data.size()), 60000);
         for (int i = 0; i < 500 && read_file(destination).size() < 86 + 50000; ++i) {
@@ -140,6 +159,7 @@ TEST_P(Faults, WriteFailingPartWayKeepsWhatWasWritten) {
 }
 
 TEST_P(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
+    ASSERT_NO_FATAL_FAILURE(require_fiu());
     write_file(path("plain"), pattern(3000000)); // several chunks
     ASSERT_EQ(qvcode({"X", path("plain"), path("coded"), "pw"}).status, 2);
     for (const bool coder : {true, false}) {
@@ -172,6 +192,7 @@ TEST_P(Faults, ReadFailingPartWayKeepsTheBlocksBefore) {
 }
 
 TEST_P(Faults, DecoderHeaderReadFailingLeavesNoDestination) {
+    ASSERT_NO_FATAL_FAILURE(require_fiu());
     write_file(path("plain"), pattern(1000));
     for (const char* option : {"X", "S", "F"}) {
         SCOPED_TRACE(option);
@@ -224,6 +245,7 @@ TEST_P(Faults, FullDiskKeepsWhatFitAndHoldsNothingPastIt) {
 }
 
 TEST_P(Faults, WriteFailingPartWayEndsWithStatus1) {
+    ASSERT_NO_FATAL_FAILURE(require_fiu());
     write_file(path("src"), pattern(3000000)); // several chunks
     int reader = -1;
     const int pid = start_stuck_on_fifo(
