@@ -2,6 +2,8 @@
 // What a run takes from the system besides its files and its screen: the
 // arguments, the password taken out of other programs' sight, and the process
 // made ready for the failures a run can meet.
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +50,29 @@ void stop_first_on_ending_signals(void (*stop)());
 // usual slack later (50 µs on Linux), for a thread that sleeps until just
 // before another's work should end. Elsewhere it does nothing.
 void make_timed_sleeps_precise();
+
+// Memory for a buffer that one thread fills and empties over and over. Where
+// the system keeps a program's memory in large pages when asked (Linux's
+// transparent huge pages), it is asked, so that the buffer's first use takes a
+// page fault or two rather than hundreds: about 3 ms for two buffers of
+// 2,000,000 bytes on a virtual machine, where each fault is slow. Empty when
+// no memory could be had.
+class reusable_buffer {
+  public:
+    explicit reusable_buffer(std::size_t size);
+    ~reusable_buffer();
+    reusable_buffer(const reusable_buffer&) = delete;
+    reusable_buffer& operator=(const reusable_buffer&) = delete;
+
+    std::span<std::uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
+    bool empty() const { return data_ == nullptr; }
+
+  private:
+    std::size_t size_;
+    std::uint8_t* data_ = nullptr;
+    void* mapping_ = nullptr; // what is given back: the buffer and its alignment
+    std::size_t mapped_ = 0;
+};
 
 // The line of a program's --help that says where its manual is: the manual
 // page on POSIX systems, the README that comes with the programs on Windows.

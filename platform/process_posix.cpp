@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <pthread.h>
+#include <sys/mman.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -51,6 +52,37 @@ void make_timed_sleeps_precise() {
 #ifdef __linux__
     (void)::prctl(PR_SET_TIMERSLACK, 1UL); // one nanosecond: none
 #endif
+}
+
+namespace {
+// Linux's large pages on x86-64 and arm64 with 4 KiB pages; where they are
+// larger the buffer simply stays in small pages.
+constexpr std::size_t k_large_page = std::size_t{2} << 20;
+} // namespace
+
+reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
+    // Whole large pages, and room to start them on a boundary of their own.
+    const std::size_t in_large_pages = (size + k_large_page - 1) / k_large_page * k_large_page;
+    const std::size_t mapped = in_large_pages + k_large_page;
+    void* mapping =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        return;
+    }
+    mapping_ = mapping;
+    mapped_ = mapped;
+    const auto past_boundary = reinterpret_cast<std::uintptr_t>(mapping) % k_large_page;
+    data_ = static_cast<std::uint8_t*>(mapping) + (k_large_page - past_boundary) % k_large_page;
+#ifdef MADV_HUGEPAGE
+    // Only a request: without large pages the buffer works the same.
+    (void)::madvise(data_, in_large_pages, MADV_HUGEPAGE);
+#endif
+}
+
+reusable_buffer::~reusable_buffer() {
+    if (mapping_ != nullptr) {
+        (void)::munmap(mapping_, mapped_);
+    }
 }
 
 std::string where_the_manual_is(std::string_view program) {

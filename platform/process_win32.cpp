@@ -112,6 +112,19 @@ void stop_first_on_ending_signals(void (* /*stop*/)()) {}
 
 void make_timed_sleeps_precise() {}
 
+// Large pages on Windows need a privilege a user seldom holds: plain pages.
+reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
+    mapping_ = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    data_ = static_cast<std::uint8_t*>(mapping_);
+    mapped_ = size;
+}
+
+reusable_buffer::~reusable_buffer() {
+    if (mapping_ != nullptr) {
+        (void)::VirtualFree(mapping_, 0, MEM_RELEASE);
+    }
+}
+
 std::string where_the_manual_is(std::string_view program) {
     return "The manual: the README that comes with " + std::string(program) + ".exe\n";
 }

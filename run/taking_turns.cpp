@@ -21,10 +21,6 @@
 namespace qvrun {
 namespace {
 
-// One buffer for each of the two threads, allocated once for the program's
-// one pass.
-alignas(64) std::array<std::array<std::uint8_t, k_turn_chunk_size>, 2> g_turn_buffers;
-
 // A thread waits for its turn asleep, then spins at most this long before it
 // sleeps again: waking takes tens of microseconds, which would hold back
 // every write.
@@ -223,6 +219,9 @@ class turns {
 
     // Both workers, or none: each starts on its chunks once both run.
     bool start_workers() {
+        if (buffers_[0].empty() || buffers_[1].empty()) {
+            return false;
+        }
         (void)platform::with_handled_signals_blocked(
             [](void* self) { static_cast<turns*>(self)->start_threads(); }, this);
         const bool both = workers_[0].joinable() && workers_[1].joinable();
@@ -286,7 +285,7 @@ class turns {
     void work(unsigned w) {
         platform::make_timed_sleeps_precise(); // for the timed sleep before a turn
         if (wait_for(started_, 1)) {
-            take_turns(w, g_turn_buffers[w]);
+            take_turns(w, buffers_[w].bytes());
         }
         ended_.fetch_add(1, std::memory_order_release);
         events_.add_one();
@@ -396,6 +395,10 @@ class turns {
     std::atomic<std::uint32_t> ended_{0}; // workers done
     // Set before a turn is passed, read after it is taken.
     std::atomic<bool> stopping_{false};
+    // One for each worker, which alone fills and writes it, so it stays in
+    // that worker's CPU cache.
+    std::array<platform::reusable_buffer, 2> buffers_{platform::reusable_buffer(k_turn_chunk_size),
+                                                      platform::reusable_buffer(k_turn_chunk_size)};
     std::array<std::thread, 2> workers_;
 };
 

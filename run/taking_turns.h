@@ -41,8 +41,8 @@ projected_write_end(std::chrono::steady_clock::time_point started,
 // thread, in order, each chunk once it is written, and the reservation kept
 // ahead of the writes by the thread whose turn it is; a signal that ends the
 // program stops both before its cleanup gives the blocks back. None, with
-// nothing read or written, when no thread could be started; else the pass's
-// outcome.
+// nothing read or written, when no thread or no buffer could be had; else the
+// pass's outcome.
 std::optional<failure> transfer_in_turns(int source, int destination, std::uint64_t length,
                                          const codec::method_key& key,
                                          codec::block_transform transform,
