@@ -64,6 +64,9 @@ class reusable_buffer {
     reusable_buffer(const reusable_buffer&) = delete;
     reusable_buffer& operator=(const reusable_buffer&) = delete;
 
+    // The address space a buffer of `size` bytes takes.
+    static std::size_t address_space_for(std::size_t size);
+
     std::span<std::uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
     bool empty() const { return data_ == nullptr; }
 

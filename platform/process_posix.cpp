@@ -58,12 +58,19 @@ namespace {
 // Linux's large pages on x86-64 and arm64 with 4 KiB pages; where they are
 // larger the buffer simply stays in small pages.
 constexpr std::size_t k_large_page = std::size_t{2} << 20;
+
+std::size_t in_large_pages(std::size_t size) {
+    return (size + k_large_page - 1) / k_large_page * k_large_page;
+}
 } // namespace
 
+// Whole large pages, and room to start them on a boundary of their own.
+std::size_t reusable_buffer::address_space_for(std::size_t size) {
+    return in_large_pages(size) + k_large_page;
+}
+
 reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
-    // Whole large pages, and room to start them on a boundary of their own.
-    const std::size_t in_large_pages = (size + k_large_page - 1) / k_large_page * k_large_page;
-    const std::size_t mapped = in_large_pages + k_large_page;
+    const std::size_t mapped = address_space_for(size);
     void* mapping =
         ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) {
@@ -75,7 +82,7 @@ reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
     data_ = static_cast<std::uint8_t*>(mapping) + (k_large_page - past_boundary) % k_large_page;
 #ifdef MADV_HUGEPAGE
     // Only a request: without large pages the buffer works the same.
-    (void)::madvise(data_, in_large_pages, MADV_HUGEPAGE);
+    (void)::madvise(data_, in_large_pages(size), MADV_HUGEPAGE);
 #endif
 }
 

@@ -113,6 +113,10 @@ void stop_first_on_ending_signals(void (* /*stop*/)()) {}
 void make_timed_sleeps_precise() {}
 
 // Large pages on Windows need a privilege a user seldom holds: plain pages.
+std::size_t reusable_buffer::address_space_for(std::size_t size) {
+    return size;
+}
+
 reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
     mapping_ = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     data_ = static_cast<std::uint8_t*>(mapping_);

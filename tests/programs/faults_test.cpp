@@ -61,7 +61,7 @@ class Faults : public CpuSetTest {
         // starts fails the test rather than hanging it.
         reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         EXPECT_GE(reader, 0);
-        ::fcntl(reader, F_SETFL, 0);
+        ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK);
         // Full means stuck: wait until the FIFO holds nearly its 64 KiB.
         int queued = 0;
         for (int i = 0; i < 2000 && queued < 60000; ++i) {
@@ -89,7 +89,7 @@ class Faults : public CpuSetTest {
             }
         }
         EXPECT_GE(writer, 0) << "the program never opened its source";
-        ::fcntl(writer, F_SETFL, 0);
+        ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) & ~O_NONBLOCK);
         const bytes data = pattern(60000);
         EXPECT_EQ(::write(writer, data.data(), data.size()), 60000);
         for (int i = 0; i < 500 && read_file(destination).size() < 86 + 50000; ++i) {

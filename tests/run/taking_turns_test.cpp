@@ -2,7 +2,8 @@
 // to the thread that started it, whose handlers restore the terminal; the
 // workers never run far ahead of the screen; a waiting worker's timed sleep
 // is projected only from a call that tells; where no thread is to be had,
-// the calling thread does the whole pass.
+// nor memory for the buffers, the calling thread does the whole pass.
+#include "platform/process.h"
 #include "run/block_loop.h"
 #include "run/taking_turns.h"
 #include "screen/textscreen.h"
@@ -244,7 +245,7 @@ class address_space_limit {
     rlimit previous_{};
 };
 
-TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
+TEST(TakingTurns, NoThreadOrBufferToBeHadLeavesTheWholePassToTheCallingThread) {
 #ifdef QV_SANITIZED
     GTEST_SKIP() << "a sanitizer's runtime needs more address space as it goes";
 #endif
@@ -265,10 +266,13 @@ TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
         const char* what;
         std::size_t room;
     };
+    const std::size_t buffers =
+        2 * platform::reusable_buffer::address_space_for(qvrun::k_turn_chunk_size);
     // With room for one stack, the first worker starts and waits for a
     // second that never comes: it must be stopped and joined.
-    const room_case cases[] = {{"no room for a thread", slack},
-                               {"room for one thread of two", stack + slack}};
+    const room_case cases[] = {{"no room for the buffers", slack},
+                               {"no room for a thread", buffers + slack},
+                               {"room for one thread of two", buffers + stack + slack}};
     for (const room_case& c : cases) {
         SCOPED_TRACE(c.what);
         const int source = temporary_file(0);
@@ -286,7 +290,10 @@ TEST(TakingTurns, NoThreadToBeHadLeavesTheWholePassToTheCallingThread) {
                 // Emulators (qemu-user) take the limit and keep none.
                 GTEST_SKIP() << "the address space takes no limit here";
             }
-            EXPECT_EQ(address_space_limit::fits(stack), c.room > stack) << "room for one stack";
+            EXPECT_EQ(address_space_limit::fits(buffers), c.room > buffers)
+                << "room for the buffers";
+            EXPECT_EQ(address_space_limit::fits(buffers + stack), c.room > buffers + stack)
+                << "room for the buffers and one stack";
             result =
                 qvrun::transfer_blocks(source, destination, k_size, key, noting_transform, "Coded");
         }
