@@ -67,12 +67,12 @@ class reusable_buffer {
     // The address space a buffer of `size` bytes takes.
     static std::size_t address_space_for(std::size_t size);
 
-    std::span<std::uint8_t> bytes() const { return {data_, data_ ? size_ : 0}; }
+    std::span<std::uint8_t> bytes() const { return {data_, size_}; }
     bool empty() const { return data_ == nullptr; }
 
   private:
-    std::size_t size_;
     std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;    // none where no memory could be had
     void* mapping_ = nullptr; // what is given back: the buffer and its alignment
     std::size_t mapped_ = 0;
 };

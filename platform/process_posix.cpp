@@ -69,7 +69,7 @@ std::size_t reusable_buffer::address_space_for(std::size_t size) {
     return in_large_pages(size) + k_large_page;
 }
 
-reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
+reusable_buffer::reusable_buffer(std::size_t size) {
     const std::size_t mapped = address_space_for(size);
     void* mapping =
         ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -80,6 +80,7 @@ reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
     mapped_ = mapped;
     const auto past_boundary = reinterpret_cast<std::uintptr_t>(mapping) % k_large_page;
     data_ = static_cast<std::uint8_t*>(mapping) + (k_large_page - past_boundary) % k_large_page;
+    size_ = size;
 #ifdef MADV_HUGEPAGE
     // Only a request: without large pages the buffer works the same.
     (void)::madvise(data_, in_large_pages(size), MADV_HUGEPAGE);

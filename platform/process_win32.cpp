@@ -117,10 +117,12 @@ std::size_t reusable_buffer::address_space_for(std::size_t size) {
     return size;
 }
 
-reusable_buffer::reusable_buffer(std::size_t size) : size_(size) {
+reusable_buffer::reusable_buffer(std::size_t size) {
     mapping_ = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    data_ = static_cast<std::uint8_t*>(mapping_);
-    mapped_ = size;
+    if (mapping_ != nullptr) {
+        data_ = static_cast<std::uint8_t*>(mapping_);
+        size_ = size;
+    }
 }
 
 reusable_buffer::~reusable_buffer() {
